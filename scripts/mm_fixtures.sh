@@ -186,6 +186,8 @@ pyrylium c1cc[o+]cc1
 acetamidinium CC(N)=[NH2+]
 methylimidazolium Cc1c[nH]c[nH+]1
 tropylium c1ccc[cH+]cc1
+benzamidinium NC(=[NH2+])c1ccccc1
+dimethylmethaniminium C=[N+](C)C
 LIST
 # A carboxylic acid's O-H stands cis to its C=O (the Z or syn form, measured for formic and acetic acid and the
 # form of benzoic acid's crystal dimers); the 3D guess above may give the E form, which the force field's barrier

@@ -1569,8 +1569,11 @@ TEST(EverydayMolecules, KindsOfMoleculesTakeTheirTypes) {
   }
   // The same ions read without their charges, as from an XYZ file, whose rings hold one pi electron more or fewer
   // and one carbon or nitrogen no double bond: their rings are aromatic all the same, as from the MOL file (the
-  // pyrylium's carbons were C.2 and one C.3, the tetrazolate's nitrogens N.2 and N.3).
-  for (const char* name : {"pyrylium", "methylimidazolium", "methyltetrazolate", "tropylium"}) {
+  // pyrylium's carbons were C.2 and one C.3, the tetrazolate's nitrogens N.2 and N.3). An amidinium's carbon keeps
+  // its spare valence for its nitrogens, not its ring (benzamidinium's ring lost its aromatic carbons), and an
+  // iminium's carbon takes its C=N (it was C.3, its nitrogen N.3).
+  for (const char* name :
+       {"pyrylium", "methylimidazolium", "methyltetrazolate", "tropylium", "benzamidinium", "dimethylmethaniminium"}) {
     const molData file = ReadFixture(name);
     molData view = file;
     view.CurrentStep().bonds.clear();

@@ -91,8 +91,20 @@ void OrderBonds(const std::vector<bond*>& guessed) {
   auto open = [&](const bond* b) {
     return b->bt.GetValue() != kTriple && spare[b->atmr[0]] > 0 && spare[b->atmr[1]] > 0;
   };
+  // The carbon of an amidinium or guanidinium read without its charge: two or more of its neighbours are
+  // nitrogens of three bonds with no valence to spare. Its own spare valence is the ion's charge, shared by those
+  // nitrogens; its one open bond (benzamidinium's to its ring) is not thereby forced.
+  auto cation_centre = [&](const atom* a) {
+    if (Element(a) != 6 || a->cr_list.size() != 3) return false;
+    int saturated = 0;
+    for (const connection& c : a->cr_list)
+      saturated += Element(c.partner) == 7 && c.partner->cr_list.size() == 3 && c.partner->formal_charge == 0 &&
+                   spare[c.partner] == 0;
+    return saturated >= 2;
+  };
   // The one open bond of an atom, when it has exactly one.
   auto only_choice = [&](const atom* a) -> bond* {
+    if (cation_centre(a)) return nullptr;
     bond* found = nullptr;
     for (bond* b : own[a])
       if (open(b)) {
@@ -126,6 +138,29 @@ void OrderBonds(const std::vector<bond*>& guessed) {
       --spare[end];
       for (bond* b : own[end]) check.insert(check.end(), {b->atmr[0], b->atmr[1]});
     }
+  }
+}
+
+// A three-bonded carbon that the ordering and the aromatic rings left with single bonds alone, beside a three-bonded
+// nitrogen whose bonds are all single, is an iminium's or amidinium's C=N+, whose charge the file did not give:
+// the nearest such nitrogen takes the double bond (an iminium's carbon was typed C.3, its nitrogen N.3). A ring's
+// carbon is the ring's, which holds the charge (a 2-aminothiazolium's ring stays aromatic).
+void RaiseIminiums(const std::vector<bond*>& guessed) {
+  auto all_single = [](const atom* a) {
+    return std::all_of(a->cr_list.begin(), a->cr_list.end(),
+                       [](const connection& c) { return c.link->bt.GetValue() == kSingle; });
+  };
+  std::vector<bond*> by_length = guessed;
+  std::stable_sort(by_length.begin(), by_length.end(), [](const bond* a, const bond* b) {
+    return Length(*a->atmr[0], *a->atmr[1]) < Length(*b->atmr[0], *b->atmr[1]);
+  });
+  for (bond* b : by_length) {
+    atom *c = b->atmr[0], *n = b->atmr[1];
+    if (Element(c) != 6) std::swap(c, n);
+    if (Element(c) != 6 || Element(n) != 7 || c->cr_list.size() != 3 || n->cr_list.size() != 3 ||
+        c->formal_charge != 0 || n->formal_charge != 0 || !all_single(c) || !all_single(n))
+      continue;
+    b->bt = bondtype(kDouble);
   }
 }
 
@@ -176,12 +211,14 @@ BuiltModel BuildModel(const molData& record, const ElementTable&) {
           continue;
         m.AddBond(bond(i->second, j->second, EngineBondType(b.type)));
       }
+    std::vector<bond*> guessed;
     if (!record.bondsFromFile) {
-      const std::vector<bond*> guessed = BondByDistances(m);
+      guessed = BondByDistances(m);
       built.bonds_from_distances = static_cast<int>(guessed.size());
       OrderBonds(guessed);
     }
     PerceiveAromaticRings(m);
+    if (!record.bondsFromFile) RaiseIminiums(guessed);
     ConjugateDelocalisedGroups(m);
   }
   m.GetCurrentSetup().UpdateSetupInfo();
