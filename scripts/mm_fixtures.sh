@@ -161,6 +161,7 @@ purine c1ncc2[nH]cnc2n1
 phenyl_azide [N-]=[N+]=Nc1ccccc1
 zolpidem Cc1ccc(cc1)-c1nc2ccc(C)cn2c1CC(=O)N(C)C
 azulene c1ccc2cccc2cc1
+thioacetamide CC(N)=S
 LIST
 while read -r name smiles; do
   [ -z "$name" ] && continue

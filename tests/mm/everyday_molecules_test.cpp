@@ -1537,6 +1537,7 @@ TEST(EverydayMolecules, KindsOfMoleculesTakeTheirTypes) {
        "C.3 C.ar C.ar C.ar C.ar C.ar C.ar C.ar N.ar C.ar C.ar C.ar C.ar C.3 C.ar N.ar C.ar C.3 C.2 O.2 N.am C.3 C.3"},
       {"azulene", "C.ar C.ar C.ar C.ar C.ar C.ar C.ar C.ar C.ar C.ar"},
       {"tropylium", "C.ar C.ar C.ar C.ar C.ar C.ar C.ar"},
+      {"thioacetamide", "C.3 C.2 N.am S.2"},
       {"phenyl_azide", "N.2 N.2 N.2 C.ar C.ar C.ar C.ar C.ar C.ar"},
       {"acetamidinium", "C.3 C.2 N.pl3 N.pl3"},
       {"nitrobenzene", "O.co2 N.ar O.co2 C.ar C.ar C.ar C.ar C.ar C.ar"},

@@ -69,6 +69,7 @@ constexpr const char* kAtomTypes = R"(
 0x0706 (-C(=C),-*,-*,nA=3) :planar nitrogen of an enamine
 0x0706 (-C(=N),-*,-*,nA=3) :planar nitrogen of an amidine or guanidine
 0x0705 (-C(=O)) :amide nitrogen
+0x0705 (-C(=S)) :thioamide nitrogen
 0x0701 (=C,-C(=O)) :sp2 nitrogen double-bonded to carbon beside a carbonyl
 0x0800 (-*) :general sp3 oxygen
 0x0801 (=*) :general sp2 oxygen
