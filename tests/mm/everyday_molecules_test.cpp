@@ -1589,6 +1589,25 @@ TEST(EverydayMolecules, KindsOfMoleculesTakeTheirTypes) {
                 TypeName(from_file.engine_model->atom_list[i]->atmtp))
           << name << " atom " << i + 1;
   }
+  // A sulfone or phosphine oxide that the file gives charge-separated, S+2 with two O- or P+ with O-, is typed and
+  // charged as its S=O and P=O, the same as from the view's bonds: it was a thioether (S.3) with two alkoxide
+  // oxygens (O.3), charged +2 and -1.
+  for (const char* name : {"dimethyl_sulfone_dative", "trimethylphosphine_oxide_dative"}) {
+    const molData file = ReadFixture(name);
+    molData view = file;
+    view.CurrentStep().bonds.clear();
+    view.bondsFromFile = false;
+    view.values.hasCharge1 = false;
+    BuildBonds(view);
+    const BuiltModel from_file = BuildModel(file, molData{}.elements), from_view = BuildModel(view, molData{}.elements);
+    CalcEnergy(*from_file.engine_model);
+    CalcEnergy(*from_view.engine_model);
+    for (std::size_t i = 0; i < from_file.engine_model->atom_list.size(); ++i) {
+      const atom &f = *from_file.engine_model->atom_list[i], &v = *from_view.engine_model->atom_list[i];
+      EXPECT_EQ(TypeName(f.atmtp), TypeName(v.atmtp)) << name << " atom " << i + 1;
+      EXPECT_NEAR(f.charge, v.charge, 1e-9) << name << " atom " << i + 1;
+    }
+  }
   // Its C-N bonds take the guanidinium's length and barrier: 1.33 A and flat, where a row for neither left them at
   // the covalent radii's 1.44 A and the NH2 groups turned across the plane.
   const Optimised run = Optimise(ReadFixture("acetamidinium"));

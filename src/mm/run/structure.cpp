@@ -164,6 +164,24 @@ void RaiseIminiums(const std::vector<bond*>& guessed) {
   }
 }
 
+// A sulphur or phosphorus oxide that the file gives in its charge-separated form, S+-O- or P+-O- (a sulfone as
+// [S+2]([O-])[O-], as some programs write it), has its S=O or P=O: each such bond is made double and its two
+// charges cancelled. Typed as written, a sulfone was a thioether with two alkoxide oxygens, S+2 and O-1.
+void JoinChargeSeparatedOxides(model& m) {
+  for (const auto& x : m.atom_list) {
+    if (Element(x.get()) != 15 && Element(x.get()) != 16) continue;
+    for (const connection& c : x->cr_list) {
+      atom* o = c.partner;
+      if (x->formal_charge <= 0) break;
+      if (Element(o) != 8 || o->cr_list.size() != 1 || o->formal_charge != -1 || c.link->bt.GetValue() != kSingle)
+        continue;
+      c.link->bt = bondtype(kDouble);
+      --x->formal_charge;
+      o->formal_charge = 0;
+    }
+  }
+}
+
 bondtype EngineBondType(BondType type) {
   switch (type) {
     case BondType::Double: return bondtype(kDouble);
@@ -211,6 +229,7 @@ BuiltModel BuildModel(const molData& record, const ElementTable&) {
           continue;
         m.AddBond(bond(i->second, j->second, EngineBondType(b.type)));
       }
+    JoinChargeSeparatedOxides(m);
     std::vector<bond*> guessed;
     if (!record.bondsFromFile) {
       guessed = BondByDistances(m);
