@@ -99,6 +99,8 @@ MOLECULES = [
     ("fused rings", "indolizine", "c1ccn2cccc2c1"), ("fused rings", "azulene", "c1ccc2cccc2cc1"),
     ("seven-rings", "tropylium", "c1ccc[cH+]cc1"), ("seven-rings", "tropone", "O=c1cccccc1"),
     ("seven-rings", "cycloheptatriene", "C1C=CC=CC=C1"),
+    ("thioamides", "thioacetamide", "CC(N)=S"), ("thioamides", "thiourea", "NC(N)=S"),
+    ("thioamides", "thiosemicarbazide", "NNC(N)=S"), ("thioamides", "thioacetanilide", "CC(=S)Nc1ccccc1"),
     ("fused rings", "imidazopyridine", "c1ccn2ccnc2c1"),
     ("fused rings", "zolpidem", "Cc1ccc(cc1)-c1nc2ccc(C)cn2c1CC(=O)N(C)C"),
     ("fused rings", "zaleplon", "CCN(C(C)=O)c1cccc(c1)-c1ccnc2c(cnn12)C#N"),
