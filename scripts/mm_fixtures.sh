@@ -162,6 +162,7 @@ phenyl_azide [N-]=[N+]=Nc1ccccc1
 zolpidem Cc1ccc(cc1)-c1nc2ccc(C)cn2c1CC(=O)N(C)C
 azulene c1ccc2cccc2cc1
 thioacetamide CC(N)=S
+triazolopyrimidine c1cnc2ncnn2c1
 LIST
 while read -r name smiles; do
   [ -z "$name" ] && continue

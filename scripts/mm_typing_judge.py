@@ -176,6 +176,7 @@ MOLECULES = [
     ("drugs", "methotrexate", "CN(Cc1cnc2nc(N)nc(N)c2n1)c1ccc(cc1)C(=O)N[C@@H](CCC(=O)O)C(=O)O"),
     ("drugs", "warfarin", "CC(=O)CC(c1ccccc1)c1c(O)c2ccccc2oc1=O"),
     ("drugs", "chloroquine", "CCN(CC)CCCC(C)Nc1ccnc2cc(Cl)ccc12"),
+    ("fused rings", "tetrazolo_pyrimidine", "c1cnc2nnnn2c1"), ("fused rings", "triazolo_pyrimidine", "c1cnc2ncnn2c1"),
     ("drugs", "atenolol", "CC(C)NCC(O)COc1ccc(CC(N)=O)cc1"),
     ("drugs", "benzamidine", "NC(=N)c1ccccc1"), ("drugs", "pentamidine_ion", "[NH2+]=C(N)c1ccc(OCCCCCOc2ccc(cc2)C(N)=[NH2+])cc1"),
 ]

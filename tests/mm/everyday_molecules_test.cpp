@@ -1538,6 +1538,7 @@ TEST(EverydayMolecules, KindsOfMoleculesTakeTheirTypes) {
       {"azulene", "C.ar C.ar C.ar C.ar C.ar C.ar C.ar C.ar C.ar C.ar"},
       {"tropylium", "C.ar C.ar C.ar C.ar C.ar C.ar C.ar"},
       {"thioacetamide", "C.3 C.2 N.am S.2"},
+      {"triazolopyrimidine", "C.ar C.ar N.ar C.ar N.ar C.ar N.ar N.ar C.ar"},
       {"phenyl_azide", "N.2 N.2 N.2 C.ar C.ar C.ar C.ar C.ar C.ar"},
       {"acetamidinium", "C.3 C.2 N.pl3 N.pl3"},
       {"nitrobenzene", "O.co2 N.ar O.co2 C.ar C.ar C.ar C.ar C.ar C.ar"},

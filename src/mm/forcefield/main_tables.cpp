@@ -56,7 +56,7 @@ constexpr const char* kAtomTypes = R"(
 0x0603 (~*,~*) :aromatic sp2 carbon
 0x0601 (~O(nA=1),~O(nA=1)) :carboxylate carbon
 0x0601 (~N(bC=1),~N(bC=1),-*) :amidinium carbon
-0x0604 (~N,~N,~N) :guanidinium carbon
+0x0604 (~N(nA=3),~N(nA=3),~N(nA=3)) :guanidinium carbon
 0x0700 (-*) :general sp3 nitrogen
 0x0701 (=*) :general sp2 nitrogen
 0x0702 (#*) :general sp nitrogen
