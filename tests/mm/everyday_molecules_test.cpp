@@ -1431,6 +1431,30 @@ TEST(EverydayMolecules, LargeStructureWithoutBondsIsBonded) {
   EXPECT_EQ(energy.default_terms, 0);
 }
 
+// A calcium ion among three waters, 2.3 A from each oxygen, read without bonds: every water keeps both its O-H,
+// which the force field types, and the calcium, which it cannot, takes what the oxygens have left (the Ca-O came
+// first and left each water a hydrogen without a bond).
+TEST(EverydayMolecules, WatersBesideAMetalIonKeepTheirBonds) {
+  molData record;
+  record.steps.resize(1);
+  record.AddAtom(20, Vector3{0, 0, 0});
+  for (int k = 0; k < 3; ++k) {
+    const double phi = 2 * std::numbers::pi * k / 3;
+    const Vector3 out{std::cos(phi), std::sin(phi), 0};
+    const Vector3 o = out * 2.3;
+    record.AddAtom(8, o);
+    record.AddAtom(1, o + out * 0.586 + Vector3{0, 0, 0.757});
+    record.AddAtom(1, o + out * 0.586 - Vector3{0, 0, 0.757});
+  }
+  const BuiltModel built = BuildModel(record, record.elements);
+  CalcEnergy(*built.engine_model);
+  int oh = 0;
+  for (const auto& b : built.engine_model->bond_list) oh += Z(b->atmr[0]) + Z(b->atmr[1]) == 9;
+  EXPECT_EQ(oh, 6);
+  for (const auto& a : built.engine_model->atom_list)
+    if (Z(a.get()) != 20) EXPECT_EQ(TypeName(a->atmtp), Z(a.get()) == 1 ? "H" : "O.3");
+}
+
 // A bond that no row covers (C-Se: selenium has no atom type) keeps the default constant but takes the length of
 // the two covalent radii, 0.76 + 1.20 A, not 1.1 A; the message names the types as the force field does.
 TEST(EverydayMolecules, DefaultBondTakesTheCovalentRadii) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <set>
+#include <tuple>
 
 #include "base/neighbour_grid.h"
 
@@ -82,10 +83,15 @@ std::vector<bond*> BondByDistances(model& m) {
   }
   std::vector<bond*> made;
   if (largest <= 0) return made;
+  // A metal's bonds (those of an element other than H, B, C, N, O, Si, P, S and the halogens) come after every other
+  // pair: a water beside a calcium ion keeps both its O-H, where the Ca-O took one of the oxygen's two bonds and left
+  // a hydrogen without any.
   struct Candidate {
+    bool metal;
     double ratio;
     int i, j;
   };
+  auto metal = [](int z) { return MostBonds(z) >= 8; };  // the elements MostBonds does not name
   std::vector<Candidate> candidates;
   const NeighbourGrid grid(points, 2 * largest * kBondReach);
   for (int i = 0; i < static_cast<int>(points.size()); ++i) {
@@ -95,11 +101,14 @@ std::vector<bond*> BondByDistances(model& m) {
       if (near.index <= i) return;
       const double reach = ri + CovalentRadius(Z(m.atom_list[near.index].get()));
       const double d = near.offset.Length();
-      if (d > 0.1 && d < kBondReach * reach) candidates.push_back({d / reach, i, near.index});
+      if (d > 0.1 && d < kBondReach * reach)
+        candidates.push_back({metal(Z(m.atom_list[i].get())) || metal(Z(m.atom_list[near.index].get())), d / reach, i,
+                              near.index});
     });
   }
-  std::stable_sort(candidates.begin(), candidates.end(),
-                   [](const Candidate& a, const Candidate& b) { return a.ratio < b.ratio; });
+  std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+    return std::tie(a.metal, a.ratio) < std::tie(b.metal, b.ratio);
+  });
   for (const Candidate& c : candidates) {
     atom* a = m.atom_list[c.i].get();
     atom* b = m.atom_list[c.j].get();

@@ -10,7 +10,8 @@
 namespace osprey::mm {
 
 // Bonds, single, between atoms closer than 1.25 times the sum of their covalent radii, the closest pairs (against
-// that sum) first, while neither atom has as many bonds as MostBonds allows; bonds the model already has count.
+// that sum) first and those with a metal after all others, while neither atom has as many bonds as MostBonds
+// allows; bonds the model already has count.
 // So the far corners of a four-membered ring, 2.1 A apart, are never bonded. Answers the bonds made.
 std::vector<bond*> BondByDistances(model& m);
 
