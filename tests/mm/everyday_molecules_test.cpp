@@ -1434,7 +1434,7 @@ TEST(EverydayMolecules, LargeStructureWithoutBondsIsBonded) {
 // A calcium ion among three waters, 2.3 A from each oxygen, read without bonds: every water keeps both its O-H,
 // which the force field types, and the calcium, which it cannot, takes what the oxygens have left (the Ca-O came
 // first and left each water a hydrogen without a bond).
-TEST(EverydayMolecules, WatersBesideAMetalIonKeepTheirBonds) {
+TEST(EverydayMolecules, ReadWithoutBondsWatersBesideAMetalIonAndAPerchlorateKeepTheirBonds) {
   molData record;
   record.steps.resize(1);
   record.AddAtom(20, Vector3{0, 0, 0});
@@ -1453,6 +1453,13 @@ TEST(EverydayMolecules, WatersBesideAMetalIonKeepTheirBonds) {
   EXPECT_EQ(oh, 6);
   for (const auto& a : built.engine_model->atom_list)
     if (Z(a.get()) != 20) EXPECT_EQ(TypeName(a->atmtp), Z(a.get()) == 1 ? "H" : "O.3");
+  // A perchlorate's chlorine holds its four oxygens, 1.44 A away, where it took one and left three unbonded.
+  molData perchlorate;
+  perchlorate.steps.resize(1);
+  perchlorate.AddAtom(17, Vector3{0, 0, 0});
+  for (const Vector3& d : {Vector3{1, 1, 1}, Vector3{1, -1, -1}, Vector3{-1, 1, -1}, Vector3{-1, -1, 1}})
+    perchlorate.AddAtom(8, d * (1.44 / std::sqrt(3.0)));
+  EXPECT_EQ(BuildModel(perchlorate, perchlorate.elements).engine_model->bond_list.size(), 4u);
 }
 
 // A bond that no row covers (C-Se: selenium has no atom type) keeps the default constant but takes the length of

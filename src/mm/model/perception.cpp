@@ -112,7 +112,13 @@ std::vector<bond*> BondByDistances(model& m) {
   for (const Candidate& c : candidates) {
     atom* a = m.atom_list[c.i].get();
     atom* b = m.atom_list[c.j].get();
-    if (Neighbours(a) >= MostBonds(Z(a)) || Neighbours(b) >= MostBonds(Z(b)) || FindLink(a, b)) continue;
+    // A chlorine, bromine or iodine takes up to four oxygens, as a perchlorate, bromate or periodate does: with one
+    // bond, three of a perchlorate's oxygens were left without any.
+    auto most = [](const atom* x, const atom* y) {
+      const int z = Z(x);
+      return (z == 17 || z == 35 || z == 53) && Z(y) == 8 ? 4 : MostBonds(z);
+    };
+    if (Neighbours(a) >= most(a, b) || Neighbours(b) >= most(b, a) || FindLink(a, b)) continue;
     made.push_back(&m.AddBond(bond(a, b, bondtype(kSingle))));
   }
   return made;
