@@ -1584,19 +1584,20 @@ TEST(EverydayMolecules, KindsOfMoleculesTakeTheirTypes) {
     EXPECT_EQ(types, expected) << name;
   }
   // An amidinium's charge is shared by its two nitrogens, as a guanidinium's by its three; an imidazolium's by its
-  // two NH and a tetrazolate's by its four nitrogens, which the MOL file's one resonance form gave to one.
-  for (const auto& [name, nitrogens, total] :
-       {std::tuple{"acetamidinium", 2u, 1.0}, std::tuple{"methylimidazolium", 2u, 1.0},
-        std::tuple{"methyltetrazolate", 4u, -1.0}}) {
+  // two NH, a tetrazolate's by its four nitrogens and the tropylium's by its seven carbons, which the MOL file's one
+  // resonance form gave to one.
+  for (const auto& [name, element, count, total] :
+       {std::tuple{"acetamidinium", 7, 2u, 1.0}, std::tuple{"methylimidazolium", 7, 2u, 1.0},
+        std::tuple{"methyltetrazolate", 7, 4u, -1.0}, std::tuple{"tropylium", 6, 7u, 1.0}}) {
     const BuiltModel ion = BuildModel(ReadFixture(name), molData{}.elements);
     CalcEnergy(*ion.engine_model);
     std::vector<double> charges;
     double sum = 0;
     for (const auto& a : ion.engine_model->atom_list) {
       sum += a->charge;
-      if (Z(a.get()) == 7) charges.push_back(a->charge);
+      if (Z(a.get()) == element) charges.push_back(a->charge);
     }
-    ASSERT_EQ(charges.size(), nitrogens) << name;
+    ASSERT_EQ(charges.size(), count) << name;
     for (const double q : charges) EXPECT_NEAR(q, charges[0], 1e-9) << name;
     EXPECT_NEAR(sum, total, 1e-9) << name;
   }

@@ -57,10 +57,31 @@ std::vector<atom*> LikeRingNitrogens(const atom& n) {
   return like;
 }
 
+// The aromatic carbons that the charged aromatic carbon's ring bonds join it to, near and far: the tropylium
+// cation's seven, a cyclopentadienide's five, among which the ring's resonance forms move its charge.
+std::vector<atom*> RingCarbons(const atom& c) {
+  std::vector<atom*> ring;
+  if (c.el.GetAtomicNumber() != 6 || c.atmtp != 0x0603) return ring;
+  std::vector<const atom*> next{&c};
+  while (!next.empty()) {
+    const atom* x = next.back();
+    next.pop_back();
+    for (const connection& d : x->cr_list) {
+      atom* y = d.partner;
+      if (d.link->bt.GetValue() != kConjugated || y == &c || y->atmtp != 0x0603 ||
+          std::find(ring.begin(), ring.end(), y) != ring.end())
+        continue;
+      ring.push_back(y);
+      next.push_back(y);
+    }
+  }
+  return ring;
+}
+
 // A formal charge is added to the atom's partial charge. On an oxygen of a carboxylate, nitro group, sulfonate or
 // phosphate anion, or a nitrogen of a guanidinium or amidinium, it is shared by the like atoms that the group's
 // conjugated bonds join to its centre, which are one resonance form's choice of the same atom; on a nitrogen of an
-// aromatic ring, by the ring's like nitrogens.
+// aromatic ring, by the ring's like nitrogens; on an aromatic carbon, by its ring's carbons.
 void AddFormalCharges(model& m) {
   for (const auto& a : m.atom_list) {
     if (a->formal_charge == 0) continue;
@@ -79,6 +100,8 @@ void AddFormalCharges(model& m) {
     }
     if (sharing.size() == 1)
       for (atom* x : LikeRingNitrogens(*a)) sharing.push_back(x);
+    if (sharing.size() == 1)
+      for (atom* x : RingCarbons(*a)) sharing.push_back(x);
     for (atom* x : sharing) x->charge += static_cast<double>(a->formal_charge) / static_cast<double>(sharing.size());
   }
 }
