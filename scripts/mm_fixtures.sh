@@ -153,6 +153,16 @@ oxirane C1CO1
 aziridine C1CN1
 cyclopropane C1CC1
 propylene_oxide CC1CO1
+histidine N[C@@H](Cc1c[nH]cn1)C(=O)O
+adenosine Nc1ncnc2n(cnc12)[C@@H]1O[C@H](CO)[C@@H](O)[C@H]1O
+alpha_glucopyranose OC[C@H]1O[C@H](O)[C@H](O)[C@@H](O)[C@@H]1O
+thiazole c1cscn1
+purine c1ncc2[nH]cnc2n1
+phenyl_azide [N-]=[N+]=Nc1ccccc1
+zolpidem Cc1ccc(cc1)-c1nc2ccc(C)cn2c1CC(=O)N(C)C
+azulene c1ccc2cccc2cc1
+thioacetamide CC(N)=S
+triazolopyrimidine c1cnc2ncnn2c1
 LIST
 while read -r name smiles; do
   [ -z "$name" ] && continue
@@ -171,6 +181,17 @@ anilinium [NH3+]c1ccccc1
 pyridinium c1cc[nH+]cc1
 dimethyl_phosphate COP(=O)([O-])OC
 methylguanidinium CNC(=[NH2+])N
+arginine_zwitterion [NH3+][C@@H](CCCNC(N)=[NH2+])C(=O)[O-]
+amp_dianion Nc1ncnc2n(cnc12)[C@@H]1O[C@H](COP(=O)([O-])[O-])[C@@H](O)[C@H]1O
+methyltetrazolate Cc1nn[n-]n1
+pyrylium c1cc[o+]cc1
+acetamidinium CC(N)=[NH2+]
+methylimidazolium Cc1c[nH]c[nH+]1
+tropylium c1ccc[cH+]cc1
+benzamidinium NC(=[NH2+])c1ccccc1
+dimethylmethaniminium C=[N+](C)C
+dimethyl_sulfone_dative C[S+2]([O-])([O-])C
+trimethylphosphine_oxide_dative C[P+](C)(C)[O-]
 LIST
 # A carboxylic acid's O-H stands cis to its C=O (the Z or syn form, measured for formic and acetic acid and the
 # form of benzoic acid's crystal dimers); the 3D guess above may give the E form, which the force field's barrier

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -30,6 +31,48 @@
 
 namespace osprey::mm {
 namespace {
+
+// A MOL file with its own bonds and formal charges, as opening it gives them.
+molData ReadMol(std::istream& mol) {
+  molData record;
+  record.steps.resize(1);
+  std::string line;
+  for (int i = 0; i < 4 && std::getline(mol, line); ++i) {}
+  const int atoms = std::stoi(line.substr(0, 3)), bonds = std::stoi(line.substr(3, 3));
+  std::vector<double> charges;
+  for (int i = 0; i < atoms && std::getline(mol, line); ++i) {
+    std::istringstream words(line);
+    double x, y, z;
+    std::string symbol;
+    int mass, code;
+    words >> x >> y >> z >> symbol >> mass >> code;
+    record.AddAtom(ElementIndexOfSymbol(symbol).value(), Vector3{x, y, z});
+    charges.push_back(code >= 1 && code <= 7 ? 4 - code : 0);
+  }
+  for (int i = 0; i < bonds && std::getline(mol, line); ++i) {
+    const int a = std::stoi(line.substr(0, 3)), b = std::stoi(line.substr(3, 3)), order = std::stoi(line.substr(6, 3));
+    record.CurrentStep().bonds.push_back(BondRecord{
+        .atom1 = record.atoms[a - 1].id, .atom2 = record.atoms[b - 1].id,
+        .type = order == 2   ? BondType::Double
+                : order == 3 ? BondType::Triple
+                : order == 4 ? BondType::Conjugated  // aromatic, as the reader takes it
+                             : BondType::Single});
+  }
+  bool first_charges = true;  // the "M  CHG" lines replace every charge of the atom block
+  while (std::getline(mol, line))
+    if (line.starts_with("M  CHG")) {
+      if (std::exchange(first_charges, false)) std::fill(charges.begin(), charges.end(), 0);
+      std::istringstream words(line.substr(6));
+      int pairs, atom, charge;
+      words >> pairs;
+      for (int k = 0; k < pairs && words >> atom >> charge; ++k) charges[atom - 1] = charge;
+    }
+  for (std::size_t i = 0; i < charges.size(); ++i) record.atoms[i].SetCharge(0, charges[i]);
+  record.values.hasCharge1 = true;
+  record.values.charge1Name = "Formal charge";
+  record.bondsFromFile = true;
+  return record;
+}
 
 // An XYZ file gets the view's bonds from distances, as opening it does; a MOL file its own bonds and charges.
 molData ReadFixture(const std::string& name) {
@@ -53,37 +96,7 @@ molData ReadFixture(const std::string& name) {
   }
   std::ifstream mol(FixturePath("mm/" + name + ".mol"));
   EXPECT_TRUE(mol) << name;
-  std::string line;
-  for (int i = 0; i < 4 && std::getline(mol, line); ++i) {}
-  const int atoms = std::stoi(line.substr(0, 3)), bonds = std::stoi(line.substr(3, 3));
-  std::vector<double> charges;
-  for (int i = 0; i < atoms && std::getline(mol, line); ++i) {
-    std::istringstream words(line);
-    double x, y, z;
-    std::string symbol;
-    int mass, code;
-    words >> x >> y >> z >> symbol >> mass >> code;
-    record.AddAtom(ElementIndexOfSymbol(symbol).value(), Vector3{x, y, z});
-    charges.push_back(code >= 1 && code <= 7 ? 4 - code : 0);
-  }
-  for (int i = 0; i < bonds && std::getline(mol, line); ++i) {
-    const int a = std::stoi(line.substr(0, 3)), b = std::stoi(line.substr(3, 3)), order = std::stoi(line.substr(6, 3));
-    record.CurrentStep().bonds.push_back(BondRecord{
-        .atom1 = record.atoms[a - 1].id, .atom2 = record.atoms[b - 1].id,
-        .type = order == 2 ? BondType::Double : order == 3 ? BondType::Triple : BondType::Single});
-  }
-  while (std::getline(mol, line))
-    if (line.starts_with("M  CHG")) {
-      std::istringstream words(line.substr(6));
-      int pairs, atom, charge;
-      words >> pairs;
-      for (int k = 0; k < pairs && words >> atom >> charge; ++k) charges[atom - 1] = charge;
-    }
-  for (std::size_t i = 0; i < charges.size(); ++i) record.atoms[i].SetCharge(0, charges[i]);
-  record.values.hasCharge1 = true;
-  record.values.charge1Name = "Formal charge";
-  record.bondsFromFile = true;
-  return record;
+  return ReadMol(mol);
 }
 
 using P3 = std::array<double, 3>;
@@ -1418,6 +1431,37 @@ TEST(EverydayMolecules, LargeStructureWithoutBondsIsBonded) {
   EXPECT_EQ(energy.default_terms, 0);
 }
 
+// A calcium ion among three waters, 2.3 A from each oxygen, read without bonds: every water keeps both its O-H,
+// which the force field types, and the calcium, which it cannot, takes what the oxygens have left (the Ca-O came
+// first and left each water a hydrogen without a bond).
+TEST(EverydayMolecules, ReadWithoutBondsWatersBesideAMetalIonAndAPerchlorateKeepTheirBonds) {
+  molData record;
+  record.steps.resize(1);
+  record.AddAtom(20, Vector3{0, 0, 0});
+  for (int k = 0; k < 3; ++k) {
+    const double phi = 2 * std::numbers::pi * k / 3;
+    const Vector3 out{std::cos(phi), std::sin(phi), 0};
+    const Vector3 o = out * 2.3;
+    record.AddAtom(8, o);
+    record.AddAtom(1, o + out * 0.586 + Vector3{0, 0, 0.757});
+    record.AddAtom(1, o + out * 0.586 - Vector3{0, 0, 0.757});
+  }
+  const BuiltModel built = BuildModel(record, record.elements);
+  CalcEnergy(*built.engine_model);
+  int oh = 0;
+  for (const auto& b : built.engine_model->bond_list) oh += Z(b->atmr[0]) + Z(b->atmr[1]) == 9;
+  EXPECT_EQ(oh, 6);
+  for (const auto& a : built.engine_model->atom_list)
+    if (Z(a.get()) != 20) EXPECT_EQ(TypeName(a->atmtp), Z(a.get()) == 1 ? "H" : "O.3");
+  // A perchlorate's chlorine holds its four oxygens, 1.44 A away, where it took one and left three unbonded.
+  molData perchlorate;
+  perchlorate.steps.resize(1);
+  perchlorate.AddAtom(17, Vector3{0, 0, 0});
+  for (const Vector3& d : {Vector3{1, 1, 1}, Vector3{1, -1, -1}, Vector3{-1, 1, -1}, Vector3{-1, -1, 1}})
+    perchlorate.AddAtom(8, d * (1.44 / std::sqrt(3.0)));
+  EXPECT_EQ(BuildModel(perchlorate, perchlorate.elements).engine_model->bond_list.size(), 4u);
+}
+
 // A bond that no row covers (C-Se: selenium has no atom type) keeps the default constant but takes the length of
 // the two covalent radii, 0.76 + 1.20 A, not 1.1 A; the message names the types as the force field does.
 TEST(EverydayMolecules, DefaultBondTakesTheCovalentRadii) {
@@ -1501,6 +1545,159 @@ TEST(EverydayMolecules, MessageNamesWhatRestsOnDefaults) {
   record.CurrentStep().bonds.clear();
   EXPECT_NE(MadeBondsMessage(record, BuildModel(record, record.elements)).find("made 10 bonds of its own"),
             std::string::npos);
+}
+
+// A molecule of each kind, typed as the Mechanics window types it (from an XYZ file's view bonds, or a MOL file's
+// bonds and formal charges): the types of its heavy atoms in the file's order, as scripts/mm_typing_judge.py
+// compares them with another program's and the guide decides where the two differ.
+TEST(EverydayMolecules, KindsOfMoleculesTakeTheirTypes) {
+  const std::vector<std::pair<std::string, std::string>> kinds = {
+      {"histidine", "N.3 C.3 C.3 C.ar C.ar N.pl3 C.ar N.ar C.2 O.2 O.3"},
+      {"arginine_zwitterion", "N.4 C.3 C.3 C.3 C.3 N.pl3 C.cat N.pl3 N.pl3 C.2 O.co2 O.co2"},
+      {"alanine_dipeptide", "C.3 C.2 O.2 N.am C.3 C.3 C.2 O.2 N.am C.3"},
+      {"cytosine", "N.pl3 C.2 C.2 C.2 N.am C.2 O.2 N.2"},
+      {"adenosine", "N.pl3 C.ar N.ar C.ar N.ar C.ar N.pl3 C.ar N.ar C.ar C.3 O.3 C.3 C.3 O.3 C.3 O.3 C.3 O.3"},
+      {"amp_dianion",
+       "N.pl3 C.ar N.ar C.ar N.ar C.ar N.pl3 C.ar N.ar C.ar C.3 O.3 C.3 C.3 O.3 P.3 O.co2 O.co2 O.co2 C.3 O.3 C.3 O.3"},
+      {"alpha_glucopyranose", "O.3 C.3 C.3 O.3 C.3 O.3 C.3 O.3 C.3 O.3 C.3 O.3"},
+      {"thiazole", "C.ar C.ar S.3 C.ar N.ar"},
+      {"methyltetrazolate", "C.3 C.ar N.ar N.ar N.ar N.ar"},
+      {"pyrylium", "C.ar C.ar C.ar O.3 C.ar C.ar"},
+      {"purine", "C.ar N.ar C.ar C.ar N.pl3 C.ar N.ar C.ar N.ar"},
+      {"zolpidem",
+       "C.3 C.ar C.ar C.ar C.ar C.ar C.ar C.ar N.ar C.ar C.ar C.ar C.ar C.3 C.ar N.ar C.ar C.3 C.2 O.2 N.am C.3 C.3"},
+      {"azulene", "C.ar C.ar C.ar C.ar C.ar C.ar C.ar C.ar C.ar C.ar"},
+      {"tropylium", "C.ar C.ar C.ar C.ar C.ar C.ar C.ar"},
+      {"thioacetamide", "C.3 C.2 N.am S.2"},
+      {"triazolopyrimidine", "C.ar C.ar N.ar C.ar N.ar C.ar N.ar N.ar C.ar"},
+      {"phenyl_azide", "N.2 N.2 N.2 C.ar C.ar C.ar C.ar C.ar C.ar"},
+      {"acetamidinium", "C.3 C.2 N.pl3 N.pl3"},
+      {"nitrobenzene", "O.co2 N.ar O.co2 C.ar C.ar C.ar C.ar C.ar C.ar"},
+      {"sulfanilamide", "N.pl3 C.ar C.ar C.ar C.ar C.ar C.ar S.O2 N.3 O.2 O.2"},
+  };
+  for (const auto& [name, expected] : kinds) {
+    const BuiltModel built = BuildModel(ReadFixture(name), molData{}.elements);
+    CalcEnergy(*built.engine_model);
+    std::string types;
+    for (const auto& a : built.engine_model->atom_list)
+      if (Z(a.get()) != 1) types += (types.empty() ? "" : " ") + TypeName(a->atmtp);
+    EXPECT_EQ(types, expected) << name;
+  }
+  // An amidinium's charge is shared by its two nitrogens, as a guanidinium's by its three; an imidazolium's by its
+  // two NH, a tetrazolate's by its four nitrogens and the tropylium's by its seven carbons, which the MOL file's one
+  // resonance form gave to one.
+  for (const auto& [name, element, count, total] :
+       {std::tuple{"acetamidinium", 7, 2u, 1.0}, std::tuple{"methylimidazolium", 7, 2u, 1.0},
+        std::tuple{"methyltetrazolate", 7, 4u, -1.0}, std::tuple{"tropylium", 6, 7u, 1.0}}) {
+    const BuiltModel ion = BuildModel(ReadFixture(name), molData{}.elements);
+    CalcEnergy(*ion.engine_model);
+    std::vector<double> charges;
+    double sum = 0;
+    for (const auto& a : ion.engine_model->atom_list) {
+      sum += a->charge;
+      if (Z(a.get()) == element) charges.push_back(a->charge);
+    }
+    ASSERT_EQ(charges.size(), count) << name;
+    for (const double q : charges) EXPECT_NEAR(q, charges[0], 1e-9) << name;
+    EXPECT_NEAR(sum, total, 1e-9) << name;
+  }
+  // The same ions read without their charges, as from an XYZ file, whose rings hold one pi electron more or fewer
+  // and one carbon or nitrogen no double bond: their rings are aromatic all the same, as from the MOL file (the
+  // pyrylium's carbons were C.2 and one C.3, the tetrazolate's nitrogens N.2 and N.3). An amidinium's carbon keeps
+  // its spare valence for its nitrogens, not its ring (benzamidinium's ring lost its aromatic carbons), and an
+  // iminium's carbon takes its C=N (it was C.3, its nitrogen N.3).
+  for (const char* name :
+       {"pyrylium", "methylimidazolium", "methyltetrazolate", "tropylium", "benzamidinium", "dimethylmethaniminium"}) {
+    const molData file = ReadFixture(name);
+    molData view = file;
+    view.CurrentStep().bonds.clear();
+    view.bondsFromFile = false;
+    view.values.hasCharge1 = false;
+    BuildBonds(view);
+    const BuiltModel from_file = BuildModel(file, molData{}.elements), from_view = BuildModel(view, molData{}.elements);
+    CalcEnergy(*from_file.engine_model);
+    CalcEnergy(*from_view.engine_model);
+    for (std::size_t i = 0; i < from_file.engine_model->atom_list.size(); ++i)
+      EXPECT_EQ(TypeName(from_view.engine_model->atom_list[i]->atmtp),
+                TypeName(from_file.engine_model->atom_list[i]->atmtp))
+          << name << " atom " << i + 1;
+  }
+  // A sulfone or phosphine oxide that the file gives charge-separated, S+2 with two O- or P+ with O-, is typed and
+  // charged as its S=O and P=O, the same as from the view's bonds: it was a thioether (S.3) with two alkoxide
+  // oxygens (O.3), charged +2 and -1.
+  for (const char* name : {"dimethyl_sulfone_dative", "trimethylphosphine_oxide_dative"}) {
+    const molData file = ReadFixture(name);
+    molData view = file;
+    view.CurrentStep().bonds.clear();
+    view.bondsFromFile = false;
+    view.values.hasCharge1 = false;
+    BuildBonds(view);
+    const BuiltModel from_file = BuildModel(file, molData{}.elements), from_view = BuildModel(view, molData{}.elements);
+    CalcEnergy(*from_file.engine_model);
+    CalcEnergy(*from_view.engine_model);
+    for (std::size_t i = 0; i < from_file.engine_model->atom_list.size(); ++i) {
+      const atom &f = *from_file.engine_model->atom_list[i], &v = *from_view.engine_model->atom_list[i];
+      EXPECT_EQ(TypeName(f.atmtp), TypeName(v.atmtp)) << name << " atom " << i + 1;
+      EXPECT_NEAR(f.charge, v.charge, 1e-9) << name << " atom " << i + 1;
+    }
+  }
+  // Its C-N bonds take the guanidinium's length and barrier: 1.33 A and flat, where a row for neither left them at
+  // the covalent radii's 1.44 A and the NH2 groups turned across the plane.
+  const Optimised run = Optimise(ReadFixture("acetamidinium"));
+  const auto& p = run.last.positions;
+  for (const auto& n : run.built.engine_model->atom_list) {
+    if (Z(n.get()) != 7) continue;
+    const atom *c = nullptr, *other = nullptr;
+    for (const connection& l : n->cr_list)
+      if (Z(l.partner) == 6) c = l.partner;
+    ASSERT_NE(c, nullptr);
+    for (const connection& l : c->cr_list)
+      if (Z(l.partner) == 7 && l.partner != n.get()) other = l.partner;
+    ASSERT_NE(other, nullptr);
+    EXPECT_NEAR(Distance(p[n->index], p[c->index]), 1.33, 0.02);
+    for (const connection& l : n->cr_list) {
+      if (Z(l.partner) != 1) continue;
+      const double phi = std::fabs(Dihedral(p[other->index], p[c->index], p[n->index], p[l.partner->index]));
+      EXPECT_LT(std::min(phi, 180 - phi), 10.0);
+    }
+  }
+}
+
+// With OSPREY_MM_TYPES set to a folder of MOL files, each is typed twice, as the Mechanics window types it from the
+// file's own bonds and charges and from the view's bonds of its atoms alone, and NAME.types is written beside it:
+// a line an atom with the two type names, then the window's list of what rests on defaults
+// (scripts/mm_typing_judge.py compares them with another program's types).
+TEST(EverydayMolecules, TypesOfFilesForComparison) {
+  const char* folder = std::getenv("OSPREY_MM_TYPES");
+  if (!folder) GTEST_SKIP() << "OSPREY_MM_TYPES names no folder";
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().extension() != ".mol") continue;
+    std::ifstream in(entry.path());
+    const molData from_file = ReadMol(in);
+    molData from_view = from_file;
+    from_view.CurrentStep().bonds.clear();
+    from_view.bondsFromFile = false;
+    from_view.values.hasCharge1 = false;
+    BuildBonds(from_view);
+    const BuiltModel file = BuildModel(from_file, molData{}.elements);
+    const BuiltModel view = BuildModel(from_view, molData{}.elements);
+    // The types are set before the energy, which a 3D guess with atoms on one another has none of.
+    std::string missing;
+    try {
+      missing = CalcEnergy(*file.engine_model).missing;
+    } catch (const Error& error) {
+      missing = error.what();
+    }
+    try {
+      CalcEnergy(*view.engine_model);
+    } catch (const Error&) {
+    }
+    std::ofstream out(std::filesystem::path(entry.path()).replace_extension(".types"));
+    for (std::size_t i = 0; i < file.engine_model->atom_list.size(); ++i)
+      out << TypeName(file.engine_model->atom_list[i]->atmtp) << ' '
+          << TypeName(view.engine_model->atom_list[i]->atmtp) << '\n';
+    out << "missing\n" << missing << '\n';
+  }
 }
 
 }  // namespace

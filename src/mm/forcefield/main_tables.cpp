@@ -55,7 +55,8 @@ constexpr const char* kAtomTypes = R"(
 0x0602 (=*,=*) :allenic sp carbon
 0x0603 (~*,~*) :aromatic sp2 carbon
 0x0601 (~O(nA=1),~O(nA=1)) :carboxylate carbon
-0x0604 (~N,~N,~N) :guanidinium carbon
+0x0601 (~N(bC=1),~N(bC=1),-*) :amidinium carbon
+0x0604 (~N(nA=3),~N(nA=3),~N(nA=3)) :guanidinium carbon
 0x0700 (-*) :general sp3 nitrogen
 0x0701 (=*) :general sp2 nitrogen
 0x0702 (#*) :general sp nitrogen
@@ -68,6 +69,7 @@ constexpr const char* kAtomTypes = R"(
 0x0706 (-C(=C),-*,-*,nA=3) :planar nitrogen of an enamine
 0x0706 (-C(=N),-*,-*,nA=3) :planar nitrogen of an amidine or guanidine
 0x0705 (-C(=O)) :amide nitrogen
+0x0705 (-C(=S)) :thioamide nitrogen
 0x0701 (=C,-C(=O)) :sp2 nitrogen double-bonded to carbon beside a carbonyl
 0x0800 (-*) :general sp3 oxygen
 0x0801 (=*) :general sp2 oxygen
@@ -132,6 +134,7 @@ constexpr const char* kBonds = R"(
 0x0601 0x0802 C 1.260 1452.4  // carboxylate C-O 1.25-1.26 A; 1580 cm-1 (antisymmetric CO2- stretch)
 0x0703 0x0802 C 1.220 1521.6  // nitro N-O 1.22 A; 1550 cm-1 (antisymmetric NO2 stretch)
 0x0604 0x0706 C 1.330 500.0 k=default  // guanidinium C-N 1.33 A; the default constant
+0x0601 0x0706 C 1.330 500.0 k=default  // amidinium C-N, the guanidinium's 1.33 A (cytosine's C4-N4 about 1.33 A, X-ray); the default constant
 0x0601 0x0706 S 1.345 863.7   // C(sp2)-N of amidines, guanidines and enamines: the amide C-N row's 1.345 A and constant (formamide 1255 cm-1), the nitrogen's lone pair conjugated with the C=N or C=C as an amide's with its C=O
 0x0603 0x0706 S 1.400 926.7   // C(ar)-N of anilines 1.40 A; 1300 cm-1 (C-N stretch of aromatic amines, 1340-1250)
 0x0603 0x0705 S 1.410 500.0 k=default  // C(ar)-N of anilides 1.41 A; the default constant
@@ -257,6 +260,7 @@ constexpr const char* kTorsions = R"(
 0xFFFF 0x0601 0x0705 0xFFFF ?S? 2.000 -2.0  // amide C-N barrier 16 kcal/mol = 4 torsions x 2V, planar
 0xFFFF 0x0601 0x0706 0xFFFF ?S? 2.000 -2.0 barrier=like  // C(sp2)-N of amidines, guanidines and enamines, planar: the amide C-N row's 16 kcal/mol, the nitrogen's lone pair conjugated with the C=N or C=C as an amide's with its C=O
 0xFFFF 0x0604 0x0706 0xFFFF ?C? 2.000 -2.0 barrier=like  // guanidinium C-N, planar: the amide C-N row's 16 kcal/mol, each nitrogen's lone pair conjugated as an amide's
+0xFFFF 0x0601 0x0706 0xFFFF ?C? 2.000 -2.0 barrier=like  // amidinium C-N, planar: the guanidinium's, the amide C-N row's 16 kcal/mol
 0xFFFF 0x0601 0x0601 0xFFFF ?D? 12.500 -2.0  // published
 0xFFFF 0x0601 0x0701 0xFFFF ?D? 12.500 -2.0 barrier=like  // C=N of imines and oximes, planar: a double bond holds its plane (their E and Z isomers keep apart), as the published C=C row
 0xFFFF 0x0701 0x0701 0xFFFF ?D? 12.500 -2.0 barrier=like  // N=N of azo compounds, planar (trans-azobenzene, X-ray): a double bond holds its plane, as the published C=C row

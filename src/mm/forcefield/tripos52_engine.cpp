@@ -1,5 +1,6 @@
 #include "mm/forcefield/tripos52_engine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <numbers>
@@ -36,9 +37,51 @@ void SetSeries(TorsionTerm& term, double V, double n) {
   term.cos_n = {slots[0], -slots[1], slots[2], 0};
 }
 
+// The nitrogens of the charged nitrogen's aromatic ring that are like it, of its type and number of neighbours, one
+// or two ring bonds away: the other NH of an imidazolium (a histidine's side chain) or pyrazolium, the three other
+// nitrogens of a tetrazolate. Its charge moves to them in the ring's other resonance forms.
+std::vector<atom*> LikeRingNitrogens(const atom& n) {
+  std::vector<atom*> like;
+  if (n.el.GetAtomicNumber() != 7 || (n.atmtp != 0x0703 && n.atmtp != 0x0706)) return like;
+  auto take = [&](atom* x) {
+    if (x != &n && x->atmtp == n.atmtp && x->cr_list.size() == n.cr_list.size() &&
+        std::find(like.begin(), like.end(), x) == like.end())
+      like.push_back(x);
+  };
+  for (const connection& c : n.cr_list) {
+    if (c.link->bt.GetValue() != kConjugated) continue;
+    take(c.partner);
+    for (const connection& d : c.partner->cr_list)
+      if (d.link->bt.GetValue() == kConjugated) take(d.partner);
+  }
+  return like;
+}
+
+// The aromatic carbons that the charged aromatic carbon's ring bonds join it to, near and far: the tropylium
+// cation's seven, a cyclopentadienide's five, among which the ring's resonance forms move its charge.
+std::vector<atom*> RingCarbons(const atom& c) {
+  std::vector<atom*> ring;
+  if (c.el.GetAtomicNumber() != 6 || c.atmtp != 0x0603) return ring;
+  std::vector<const atom*> next{&c};
+  while (!next.empty()) {
+    const atom* x = next.back();
+    next.pop_back();
+    for (const connection& d : x->cr_list) {
+      atom* y = d.partner;
+      if (d.link->bt.GetValue() != kConjugated || y == &c || y->atmtp != 0x0603 ||
+          std::find(ring.begin(), ring.end(), y) != ring.end())
+        continue;
+      ring.push_back(y);
+      next.push_back(y);
+    }
+  }
+  return ring;
+}
+
 // A formal charge is added to the atom's partial charge. On an oxygen of a carboxylate, nitro group, sulfonate or
-// phosphate anion, or a nitrogen of a guanidinium, it is shared by the like atoms that the group's conjugated bonds
-// join to its centre, which are one resonance form's choice of the same atom.
+// phosphate anion, or a nitrogen of a guanidinium or amidinium, it is shared by the like atoms that the group's
+// conjugated bonds join to its centre, which are one resonance form's choice of the same atom; on a nitrogen of an
+// aromatic ring, by the ring's like nitrogens; on an aromatic carbon, by its ring's carbons.
 void AddFormalCharges(model& m) {
   for (const auto& a : m.atom_list) {
     if (a->formal_charge == 0) continue;
@@ -47,7 +90,7 @@ void AddFormalCharges(model& m) {
       if (c.link->bt.GetValue() != kConjugated || a->cr_list.size() > 3) continue;
       const atom* centre = c.partner;
       const bool group =
-          centre->atmtp == 0x0604 ||
+          centre->atmtp == 0x0604 || (centre->atmtp == 0x0601 && a->atmtp == 0x0706) ||
           (a->atmtp == 0x0802 && (centre->cr_list.size() == 3 || centre->atmtp == 0x1003 || centre->atmtp == 0x0F00));
       if (!group) continue;
       for (const connection& other : centre->cr_list)
@@ -55,6 +98,10 @@ void AddFormalCharges(model& m) {
           sharing.push_back(other.partner);
       break;
     }
+    if (sharing.size() == 1)
+      for (atom* x : LikeRingNitrogens(*a)) sharing.push_back(x);
+    if (sharing.size() == 1)
+      for (atom* x : RingCarbons(*a)) sharing.push_back(x);
     for (atom* x : sharing) x->charge += static_cast<double>(a->formal_charge) / static_cast<double>(sharing.size());
   }
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <set>
+#include <tuple>
 
 #include "base/neighbour_grid.h"
 
@@ -26,25 +27,28 @@ bond* FindLink(const atom* a, const atom* b) {
   return nullptr;
 }
 
-// The pi electrons a ring atom gives, or -1 when it cannot be part of an aromatic ring.
+// The pi electrons a ring atom gives, or -1 when it cannot be part of an aromatic ring. A two-bonded oxygen or
+// sulphur gives its lone pair, as furan's, or one electron as the cation of a pyrylium or thiopyrylium ring, as
+// pyridine's nitrogen does; a two-bonded nitrogen with a negative charge (a tetrazolate's) its lone pair, as
+// pyrrole's.
 int PiElectrons(const atom* a) {
   const int q = a->formal_charge;
   switch (Z(a)) {
     case 6: return Neighbours(a) == 3 ? 1 - q : -1;
-    case 7: return Neighbours(a) == 2 ? 1 : Neighbours(a) == 3 ? 2 - q : -1;
+    case 7: return Neighbours(a) == 2 ? 1 - q : Neighbours(a) == 3 ? 2 - q : -1;
     case 8:
-    case 16: return Neighbours(a) == 2 ? 2 : -1;
+    case 16: return Neighbours(a) == 2 ? 2 - q : -1;
     default: return -1;
   }
 }
 
-// Every ring of five or six atoms, each once, as the walk round it.
+// Every ring of five to seven atoms, each once, as the walk round it.
 std::vector<std::vector<atom*>> SmallRings(model& m) {
   std::set<std::vector<atom*>> seen;
   std::vector<std::vector<atom*>> rings;
   std::vector<atom*> path;
   std::function<void(atom*)> walk = [&](atom* here) {
-    if (path.size() > 6) return;
+    if (path.size() > 7) return;
     for (const connection& c : here->cr_list) {
       atom* next = c.partner;
       if (next == path.front() && path.size() >= 5) {
@@ -53,7 +57,7 @@ std::vector<std::vector<atom*>> SmallRings(model& m) {
         if (seen.insert(key).second) rings.push_back(path);
         continue;
       }
-      if (path.size() == 6 || std::find(path.begin(), path.end(), next) != path.end()) continue;
+      if (path.size() == 7 || std::find(path.begin(), path.end(), next) != path.end()) continue;
       if (PiElectrons(next) < 0) continue;
       path.push_back(next);
       walk(next);
@@ -79,10 +83,15 @@ std::vector<bond*> BondByDistances(model& m) {
   }
   std::vector<bond*> made;
   if (largest <= 0) return made;
+  // A metal's bonds (those of an element other than H, B, C, N, O, Si, P, S and the halogens) come after every other
+  // pair: a water beside a calcium ion keeps both its O-H, where the Ca-O took one of the oxygen's two bonds and left
+  // a hydrogen without any.
   struct Candidate {
+    bool metal;
     double ratio;
     int i, j;
   };
+  auto metal = [](int z) { return MostBonds(z) >= 8; };  // the elements MostBonds does not name
   std::vector<Candidate> candidates;
   const NeighbourGrid grid(points, 2 * largest * kBondReach);
   for (int i = 0; i < static_cast<int>(points.size()); ++i) {
@@ -92,27 +101,65 @@ std::vector<bond*> BondByDistances(model& m) {
       if (near.index <= i) return;
       const double reach = ri + CovalentRadius(Z(m.atom_list[near.index].get()));
       const double d = near.offset.Length();
-      if (d > 0.1 && d < kBondReach * reach) candidates.push_back({d / reach, i, near.index});
+      if (d > 0.1 && d < kBondReach * reach)
+        candidates.push_back({metal(Z(m.atom_list[i].get())) || metal(Z(m.atom_list[near.index].get())), d / reach, i,
+                              near.index});
     });
   }
-  std::stable_sort(candidates.begin(), candidates.end(),
-                   [](const Candidate& a, const Candidate& b) { return a.ratio < b.ratio; });
+  std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+    return std::tie(a.metal, a.ratio) < std::tie(b.metal, b.ratio);
+  });
   for (const Candidate& c : candidates) {
     atom* a = m.atom_list[c.i].get();
     atom* b = m.atom_list[c.j].get();
-    if (Neighbours(a) >= MostBonds(Z(a)) || Neighbours(b) >= MostBonds(Z(b)) || FindLink(a, b)) continue;
+    // A chlorine, bromine or iodine takes up to four oxygens, as a perchlorate, bromate or periodate does: with one
+    // bond, three of a perchlorate's oxygens were left without any.
+    auto most = [](const atom* x, const atom* y) {
+      const int z = Z(x);
+      return (z == 17 || z == 35 || z == 53) && Z(y) == 8 ? 4 : MostBonds(z);
+    };
+    if (Neighbours(a) >= most(a, b) || Neighbours(b) >= most(b, a) || FindLink(a, b)) continue;
     made.push_back(&m.AddBond(bond(a, b, bondtype(kSingle))));
   }
   return made;
 }
 
 void PerceiveAromaticRings(model& m) {
-  std::vector<std::vector<atom*>> rings;
-  for (std::vector<atom*>& ring : SmallRings(m)) {
+  const std::vector<std::vector<atom*>> small = SmallRings(m);
+  // Whether the ring's pi electrons are 6 (or two rings' 10). An ion read without its charge (pyridinium,
+  // imidazolium or pyrylium from an XYZ file) has one more or one fewer, and an atom that gives one electron
+  // (a three-bonded carbon, a two-bonded nitrogen) is left with single bonds alone, for its valence found no
+  // partner: such a ring, none of whose atoms has a formal charge, holds the ion's six or ten.
+  auto holds = [](const std::set<const atom*>& atoms, int wanted) {
     int electrons = 0;
-    for (const atom* a : ring) electrons += PiElectrons(a);
-    if (electrons == 6) rings.push_back(std::move(ring));
-  }
+    bool charged = false, unpaired = false;
+    for (const atom* a : atoms) {
+      electrons += PiElectrons(a);
+      charged = charged || a->formal_charge != 0;
+      if (PiElectrons(a) == 1)
+        unpaired = unpaired || std::all_of(a->cr_list.begin(), a->cr_list.end(), [](const connection& c) {
+                     return c.link->bt.GetValue() == kSingle;
+                   });
+    }
+    return electrons == wanted || (!charged && unpaired && std::abs(electrons - wanted) == 1);
+  };
+  // A ring of six pi electrons (the tropylium cation's seven-ring too), or two rings that share one bond and hold ten
+  // between them, as naphthalene's: the six-ring of an imidazo[1,2-a]pyridine (zolpidem) or indolizine, whose
+  // nitrogen at the fusion gives its lone pair to both rings, has seven of its own, and azulene's five- and
+  // seven-ring five and seven. A neutral ring of seven never holds six.
+  std::vector<bool> aromatic(small.size());
+  for (std::size_t i = 0; i < small.size(); ++i) aromatic[i] = holds({small[i].begin(), small[i].end()}, 6);
+  for (std::size_t i = 0; i < small.size(); ++i)
+    for (std::size_t j = i + 1; j < small.size(); ++j) {
+      if (aromatic[i] && aromatic[j]) continue;
+      std::set<const atom*> both(small[i].begin(), small[i].end());
+      both.insert(small[j].begin(), small[j].end());
+      if (both.size() + 2 == small[i].size() + small[j].size() && holds(both, 10))
+        aromatic[i] = aromatic[j] = true;
+    }
+  std::vector<std::vector<atom*>> rings;
+  for (std::size_t i = 0; i < small.size(); ++i)
+    if (aromatic[i]) rings.push_back(small[i]);
   std::set<const atom*> in_rings;
   for (const auto& ring : rings) in_rings.insert(ring.begin(), ring.end());
   for (const auto& ring : rings) {

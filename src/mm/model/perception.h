@@ -10,11 +10,12 @@
 namespace osprey::mm {
 
 // Bonds, single, between atoms closer than 1.25 times the sum of their covalent radii, the closest pairs (against
-// that sum) first, while neither atom has as many bonds as MostBonds allows; bonds the model already has count.
+// that sum) first and those with a metal after all others, while neither atom has as many bonds as MostBonds
+// allows; bonds the model already has count.
 // So the far corners of a four-membered ring, 2.1 A apart, are never bonded. Answers the bonds made.
 std::vector<bond*> BondByDistances(model& m);
 
-// Five- and six-membered rings of three-bonded carbons, two- or three-bonded nitrogens and two-bonded oxygens and
+// Five- to seven-membered rings of three-bonded carbons, two- or three-bonded nitrogens and two-bonded oxygens and
 // sulphurs with six pi electrons, fused rings included, become conjugated all round, from a puckered start as much
 // as from a flat one. A ring atom with a double bond to an atom outside every such ring (a ring C=O, as in a
 // pyridone or the six-ring of caffeine) keeps the ring as it is.

@@ -18,15 +18,34 @@
 namespace osprey::mm {
 namespace {
 
+int Element(const atom* a) { return a->el.GetAtomicNumber(); }
+
+// Whether the nitrogen is the middle one of an azide, R-N=N+=N-: two neighbours, both nitrogens, one of them with
+// no other neighbour.
+bool AzideMiddle(const atom& n) {
+  if (Element(&n) != 7 || n.cr_list.size() != 2) return false;
+  int ends = 0;
+  for (const connection& c : n.cr_list) {
+    if (Element(c.partner) != 7) return false;
+    ends += c.partner->cr_list.size() == 1;
+  }
+  return ends >= 1;
+}
+
 // A formal charge moves a nitrogen, oxygen or sulphur's valence with it (ammonium 4, alkoxide 1) and takes one
 // from a carbon's. A sulphur with three or four neighbours is that of a sulfoxide or sulfone (valence 4 or 6), a
-// phosphorus with four that of a phosphate or phosphine oxide (5).
+// phosphorus with four that of a phosphate or phosphine oxide (5). An azide's nitrogens, which a file without
+// charges leaves neutral, take those of R-N=N+=N- (3, 4 and 2): with 3 each they could not all be bonded, and the
+// first nitrogen took a double bond from its ring or chain (phenyl azide lost its aromatic ring).
 int Valence(const atom& a) {
   const int q = a.formal_charge;
   const int n = static_cast<int>(a.cr_list.size());
   switch (a.el.GetAtomicNumber()) {
     case 6: return 4 - std::abs(q);
-    case 7: return 3 + q;
+    case 7:
+      if (q == 0 && AzideMiddle(a)) return 4;
+      if (q == 0 && n == 1 && AzideMiddle(*a.cr_list[0].partner)) return 2;
+      return 3 + q;
     case 8: return 2 + q;
     case 15: return n == 4 ? 5 : 3;
     case 16: return (n >= 3 ? 2 * n - 2 : 2) + q;
@@ -72,8 +91,20 @@ void OrderBonds(const std::vector<bond*>& guessed) {
   auto open = [&](const bond* b) {
     return b->bt.GetValue() != kTriple && spare[b->atmr[0]] > 0 && spare[b->atmr[1]] > 0;
   };
+  // The carbon of an amidinium or guanidinium read without its charge: two or more of its neighbours are
+  // nitrogens of three bonds with no valence to spare. Its own spare valence is the ion's charge, shared by those
+  // nitrogens; its one open bond (benzamidinium's to its ring) is not thereby forced.
+  auto cation_centre = [&](const atom* a) {
+    if (Element(a) != 6 || a->cr_list.size() != 3) return false;
+    int saturated = 0;
+    for (const connection& c : a->cr_list)
+      saturated += Element(c.partner) == 7 && c.partner->cr_list.size() == 3 && c.partner->formal_charge == 0 &&
+                   spare[c.partner] == 0;
+    return saturated >= 2;
+  };
   // The one open bond of an atom, when it has exactly one.
   auto only_choice = [&](const atom* a) -> bond* {
+    if (cation_centre(a)) return nullptr;
     bond* found = nullptr;
     for (bond* b : own[a])
       if (open(b)) {
@@ -106,6 +137,47 @@ void OrderBonds(const std::vector<bond*>& guessed) {
     for (atom* end : chosen->atmr) {
       --spare[end];
       for (bond* b : own[end]) check.insert(check.end(), {b->atmr[0], b->atmr[1]});
+    }
+  }
+}
+
+// A three-bonded carbon that the ordering and the aromatic rings left with single bonds alone, beside a three-bonded
+// nitrogen whose bonds are all single, is an iminium's or amidinium's C=N+, whose charge the file did not give:
+// the nearest such nitrogen takes the double bond (an iminium's carbon was typed C.3, its nitrogen N.3). A ring's
+// carbon is the ring's, which holds the charge (a 2-aminothiazolium's ring stays aromatic).
+void RaiseIminiums(const std::vector<bond*>& guessed) {
+  auto all_single = [](const atom* a) {
+    return std::all_of(a->cr_list.begin(), a->cr_list.end(),
+                       [](const connection& c) { return c.link->bt.GetValue() == kSingle; });
+  };
+  std::vector<bond*> by_length = guessed;
+  std::stable_sort(by_length.begin(), by_length.end(), [](const bond* a, const bond* b) {
+    return Length(*a->atmr[0], *a->atmr[1]) < Length(*b->atmr[0], *b->atmr[1]);
+  });
+  for (bond* b : by_length) {
+    atom *c = b->atmr[0], *n = b->atmr[1];
+    if (Element(c) != 6) std::swap(c, n);
+    if (Element(c) != 6 || Element(n) != 7 || c->cr_list.size() != 3 || n->cr_list.size() != 3 ||
+        c->formal_charge != 0 || n->formal_charge != 0 || !all_single(c) || !all_single(n))
+      continue;
+    b->bt = bondtype(kDouble);
+  }
+}
+
+// A sulphur or phosphorus oxide that the file gives in its charge-separated form, S+-O- or P+-O- (a sulfone as
+// [S+2]([O-])[O-], as some programs write it), has its S=O or P=O: each such bond is made double and its two
+// charges cancelled. Typed as written, a sulfone was a thioether with two alkoxide oxygens, S+2 and O-1.
+void JoinChargeSeparatedOxides(model& m) {
+  for (const auto& x : m.atom_list) {
+    if (Element(x.get()) != 15 && Element(x.get()) != 16) continue;
+    for (const connection& c : x->cr_list) {
+      atom* o = c.partner;
+      if (x->formal_charge <= 0) break;
+      if (Element(o) != 8 || o->cr_list.size() != 1 || o->formal_charge != -1 || c.link->bt.GetValue() != kSingle)
+        continue;
+      c.link->bt = bondtype(kDouble);
+      --x->formal_charge;
+      o->formal_charge = 0;
     }
   }
 }
@@ -157,12 +229,15 @@ BuiltModel BuildModel(const molData& record, const ElementTable&) {
           continue;
         m.AddBond(bond(i->second, j->second, EngineBondType(b.type)));
       }
+    JoinChargeSeparatedOxides(m);
+    std::vector<bond*> guessed;
     if (!record.bondsFromFile) {
-      const std::vector<bond*> guessed = BondByDistances(m);
+      guessed = BondByDistances(m);
       built.bonds_from_distances = static_cast<int>(guessed.size());
       OrderBonds(guessed);
     }
     PerceiveAromaticRings(m);
+    if (!record.bondsFromFile) RaiseIminiums(guessed);
     ConjugateDelocalisedGroups(m);
   }
   m.GetCurrentSetup().UpdateSetupInfo();
