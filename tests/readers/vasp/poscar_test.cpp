@@ -245,7 +245,8 @@ TEST(VaspCompanions, ThermalMatricesOfAnotherCellOrCutShortAreLeftOut) {
   const TemporaryFolder folder;
   const Path poscar = folder.Write("POSCAR", kPoscar);
   folder.Write("thermal_displacement_matrices.yaml", text(matrices(2, 2), 0));
-  const std::vector<TensorRecord>& sound = Open(poscar).atoms[1].Extras().tensors;
+  const molData record = Open(poscar);
+  const std::vector<TensorRecord>& sound = record.atoms[1].Extras().tensors;
   ASSERT_EQ(sound.size(), 2u);
   EXPECT_EQ(sound[1][0][0], 2) << "the Cartesian matrix, not the one on the cell's axes";
   for (const auto& [damaged, message] :
