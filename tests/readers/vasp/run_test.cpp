@@ -129,6 +129,31 @@ TEST(Outcar, AStepThatLostTheHeadingOfATableOrOfItsCellSaysSo) {
                                                     "step has none: a heading is lost, and the steps before the end")));
 }
 
+// A spin-polarised run prints the magnetization under each table of total charge: a heading lost at every step (a
+// damage that repeats the same line) leaves steps that agree with the first, and is told by the tables' pairing.
+TEST(Outcar, ASpinRunWhoseEveryTableOfOneKindLostItsHeadingSaysSo) {
+  const std::string header =
+      ReplaceAll(kHeader, "   ions per type", "   ISPIN  =      2    spin polarized calculation?\n   ions per type");
+  const std::string run = header + Step(1) + Step(2) + End(2);
+  {
+    const CapturedMessages none;
+    EXPECT_EQ(OpenText("OUTCAR", run).atoms[0].moments[1], (Vector3{0, 0, 2}));
+    // Without spin (ISPIN = 1) VASP prints no magnetization.
+    OpenText("OUTCAR", ReplaceAll(ReplaceAll(run, " magnetization (x)\n", " total charge\n"), "=      2    spin",
+                                  "=      1    spin"));
+    EXPECT_THAT(none.texts, testing::IsEmpty());
+  }
+  const std::pair<const char*, const char*> cases[] = {
+      {" magnetization (x)\n", "OUTCAR, line 38: The table of magnetization is lost"},
+      {" total charge\n", "OUTCAR, line 38: The table of total charge is lost"},
+  };
+  for (const auto& [heading, message] : cases) {
+    const CapturedMessages messages;
+    OpenText("OUTCAR", ReplaceAll(run, heading, ""));
+    EXPECT_THAT(messages.texts, ElementsAre(HasSubstr(message))) << heading;
+  }
+}
+
 // A noncollinear run prints the moments in three tables, x, y and z: one lost would set that direction to 0.
 TEST(Outcar, ANoncollinearSetOfMomentsThatLostATableIsSaid) {
   const std::string header =
