@@ -251,6 +251,13 @@ TEST(Mol, AnSdFileThatEndsInsideARecordSaysSo) {
     EXPECT_EQ(Symbols(OpenAll(name, text).back()->Current()), "C N");
     EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("ends before the \"$$$$\" line that closes molecule"))) << text;
   }
+  // No writer leaves a data item without its value: a file that ends at a heading, whole or cut, lost the rest.
+  for (const std::string& text :
+       {closed + record + "> <id>\n", closed + record + "\n>  <ANOTHER_PROP", record + "> <id>"}) {
+    CapturedMessages messages;
+    OpenAll("a.sdf", text);
+    EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("ends at the heading of a data item of molecule"))) << text;
+  }
   // A MOL file cut before its "M  END", as the first ten lines of RDKit's AtomProps2.mol, may have lost the "M  CHG"
   // line that makes the chlorine -1; whole, under either name, it has not. "T", tritium, is hydrogen as "D" is.
   const std::string chloride =
@@ -270,8 +277,8 @@ TEST(Mol, AnSdFileThatEndsInsideARecordSaysSo) {
                 ElementsAre(HasSubstr("The file ends before the \"M  END\" line that closes the molecule")));
   }
   const std::pair<std::string, std::size_t> sound[] = {
-      {record, 1}, {record + "\n", 1}, {record + "> <id>\n7\n", 1}, {record + "> <id>\n7\n\n", 1}, {closed, 1},
-      {closed + record, 2}, {closed + record + "> <id>\n8\n\n", 2}};
+      {record, 1}, {record + "\n", 1}, {record + "> <id>\n7\n", 1}, {record + "> <id>\n7\n\n", 1},
+      {record + "> <id>\n\n", 1}, {closed, 1}, {closed + record, 2}, {closed + record + "> <id>\n8\n\n", 2}};
   for (const char* name : {"a.sdf", "a.mol"}) {
     for (const auto& [text, molecules] : sound) {
       CapturedMessages messages;
