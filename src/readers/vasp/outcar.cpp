@@ -177,6 +177,16 @@ class OutcarParser {
         lines_.Fail(Sprintf("The list of %d potentials (\"POTCAR:\") does not fit the %d headers after it", listLines_,
                             potentialLines_.size() - listLines_));
     }
+    // Without their masses and titles, the list names the kinds of ions: one kind's lines all lost, in the list and at
+    // its header, would give its ions the element of another kind's. The list is the lines one under the other, the
+    // last of which may be the first header's line (an OUTCAR cut down to its lines of note).
+    if (potentials_.empty() && titles_.empty() && listLines_ > 0) {
+      const bool headerUnder = listLines_ > 1 && potentialLines_[listLines_ - 1] == potentialLines_[0];
+      if (counts_.size() != listLines_ && !(headerUnder && counts_.size() == listLines_ - 1))
+        lines_.Fail(Sprintf("The list of potentials (\"POTCAR:\") names %d kinds of ions, for the %d that \"ions per "
+                            "type\" counts",
+                            headerUnder ? listLines_ - 1 : listLines_, counts_.size()));
+    }
   }
 
   // Six columns each, which run together from 100 on.

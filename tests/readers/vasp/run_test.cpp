@@ -304,6 +304,15 @@ TEST(Outcar, AListOfPotentialsThatDoesNotFitTheirHeadersIsRefused) {
                                            Lattice(2) + "   ions per type =               1   1\n"
                                            "   POMASS =  207.20 16.00\n   ZVAL   =  14.00  6.00\n" + Step(1) + End(1))),
             "Pb O");
+  // Without masses in the headers, a kind whose lines are all lost, in the list and at its header, is told by the count
+  // of kinds (the NaCl sample of LOBSTER's: its chlorine would be sodium).
+  const std::string lines = " vasp.5.4.4\n INCAR:\n" + pb + o + "\n" + pb + "  local pseudopotential read in\n" + o +
+                            Lattice(2) + "   ions per type =               1   1\n" +
+                            "   POMASS =  207.20 16.00\n   ZVAL   =  14.00  6.00\n" + Step(1) + End(1);
+  EXPECT_EQ(Symbols(OpenText("OUTCAR", lines)), "Pb O");
+  EXPECT_THAT([&] { OpenText("OUTCAR", ReplaceAll(lines, o, "")); },
+              FailsWith("line 11: The list of potentials (\"POTCAR:\") names 1 kinds of ions, for the 2 that \"ions "
+                        "per type\" counts"));
   for (const auto& [list, message] : {std::pair{o, "The list of 1 potentials (\"POTCAR:\") does not fit the 2 headers"},
                                       {pb + pb + o, "The list of 3 potentials"},
                                       {o + pb, "The list of 2 potentials"}})
