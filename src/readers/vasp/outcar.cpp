@@ -226,8 +226,10 @@ class OutcarParser {
                               record_.NumberOfSteps() + 1),
                       lines_.GetLineNumber());
       ReadPositions(line);
-    } else if (line.starts_with("FREE ENERGIE OF THE ION-ELECTRON SYSTEM")) {
-      // A rule, then the step's energy: a step that lost that line is kept without one, and says so.
+    } else if (line.starts_with("FREE ENERGIE OF THE ION-ELECTRON SYSTEM") ||
+               line.starts_with("ML FREE ENERGIE OF THE ION-ELECTRON SYSTEM")) {
+      // A rule, then the step's energy ("free  energy ML TOTEN" in a step of the machine-learned force field): a step
+      // that lost that line is kept without one, and says so.
       const TextFileReader::Position heading = lines_.Tell();
       const std::int64_t headingLine = lines_.GetLineNumber();
       if (lines_.ReadNextLine() && lines_.ReadNextLine()) {

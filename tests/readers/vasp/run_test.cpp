@@ -375,6 +375,18 @@ TEST(Outcar, AStepsEnergyLostBelowItsHeadingLeavesThatStepWithoutOneAndSaysSo) {
                             1 + std::ranges::count(whole.substr(0, whole.find(Energy(-10.5 * lost))), '\n') - 2))))
         << lost;
   }
+  // A step of the machine-learned force field prints its energy under a heading of its own.
+  const auto ml = [](const std::string& text) {
+    return ReplaceAll(ReplaceAll(text, "  FREE ENERGIE", "  ML FREE ENERGIE"), "energy   TOTEN", "energy ML TOTEN");
+  };
+  {
+    const CapturedMessages none;
+    EXPECT_EQ(OpenText("OUTCAR", ml(whole)).steps[2].energy1, -31.5);
+    EXPECT_TRUE(none.texts.empty());
+  }
+  const CapturedMessages messages;
+  EXPECT_EQ(OpenText("OUTCAR", ReplaceAll(ml(whole), ml(Energy(-31.5)), "")).steps[2].energy1, std::nullopt);
+  EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("The energy (TOTEN) does not follow \"FREE ENERGIE")));
 }
 
 // A noncollinear run prints its tables inside the electronic iterations too: the last of a step are its own, and
