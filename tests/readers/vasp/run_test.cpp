@@ -943,6 +943,20 @@ TEST(Vasprun, ADamagedRowLeavesOutItsForcesOrItsPlotAndSaysSo) {
   const CapturedMessages said;
   OpenText("vasprun.xml", cut.substr(0, cut.find("</dos>") + 6));
   EXPECT_THAT(said.texts, testing::Contains(HasSubstr("The file gives no Fermi energy (efermi)")));
+  // A run may end with a second density of states, whose Fermi energy is its own: without it, the first's is not taken.
+  const std::size_t from = withFields.find("<dos>"), to = withFields.find("</dos>") + 6;
+  const std::string twice = withFields.substr(0, to) +
+                            ReplaceAll(withFields.substr(from, to - from), "'efermi'>1.5<", "'efermi'>2.5<") +
+                            withFields.substr(to);
+  {
+    const CapturedMessages none;
+    EXPECT_EQ(OpenText("vasprun.xml", twice).properties.at(0).record.fermiEnergy, 2.5);
+    EXPECT_THAT(none.texts, testing::IsEmpty());
+  }
+  const CapturedMessages lost;
+  const molData withoutIt = OpenText("vasprun.xml", ReplaceAll(twice, "<i name='efermi'>2.5</i>", ""));
+  EXPECT_EQ(withoutIt.properties.at(0).record.fermiEnergy, std::nullopt);
+  EXPECT_THAT(lost.texts, ElementsAre(HasSubstr("The last density of states gives no Fermi energy (efermi)")));
 }
 
 // Without a <generation>, a hybrid-functional band run lists its mesh with weights and its path with none. A list of
