@@ -154,8 +154,9 @@ void CheckDataLine(TextFileReader& lines, bool& afterBlank) {
 }
 
 struct RecordEnd {
-  bool closed = false;  // by "$$$$"
-  bool whole = false;   // by "M  END", after which come only data items
+  bool closed = false;        // by "$$$$"
+  bool whole = false;         // by "M  END", after which come only data items
+  bool valueAwaited = false;  // the last line is the heading of a data item, which no writer leaves without its value
 };
 
 // Reads to the end of the record. "M  CHG" lines replace all charges of the atom block.
@@ -168,6 +169,9 @@ RecordEnd ReadProperties(TextFileReader& lines, std::vector<double>& charges, bo
       break;
     }
     if (afterEnd) {
+      // The end of a file whose last line ends with a line break reads as a last line, empty and not complete.
+      if (!lines.Line().empty() || lines.LineIsComplete())
+        end.valueAwaited = afterBlank && lines.Line().starts_with('>');
       CheckDataLine(lines, afterBlank);
       continue;
     }
@@ -366,7 +370,12 @@ void ReadRecord(ReaderContext& context) {
   // Every record of an SD file ends with "$$$$", which many writers leave out after the last: a record whose
   // "M  END" is whole has lost nothing, one without it was cut, perhaps before further molecules.
   // A MOL file ends with "M  END": one cut before it may have lost the "M  CHG" lines that set every charge.
-  if (!end.closed && !end.whole && (!context.earlierStructures.empty() || IsSdFile(context.file))) {
+  // A file that ends at the heading of a data item, before its value, was cut there.
+  if (!end.closed && end.valueAwaited) {
+    context.Note(Sprintf("The file ends at the heading of a data item of molecule %d, before its value and the "
+                         "\"$$$$\" line that closes the molecule; any molecules after it are lost",
+                         context.earlierStructures.size() + 1));
+  } else if (!end.closed && !end.whole && (!context.earlierStructures.empty() || IsSdFile(context.file))) {
     context.Note(Sprintf("The file ends before the \"$$$$\" line that closes molecule %d; any molecules after it "
                          "are lost", context.earlierStructures.size() + 1));
   } else if (!end.closed && !end.whole) {

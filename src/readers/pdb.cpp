@@ -192,6 +192,12 @@ class PdbReader {
     if (!IsBlank(Field(line, 22, 4)) && !IsNumberField(Field(line, 22, 4), false))
       RefuseNumber(context_.lines, "The atom's residue number", Field(line, 22, 4), true);
     const PlacedAtom place = PlaceOf(context_.lines, line);
+    // Columns 67-72 are blank in a PDB file: text there after a blank B factor is what followed the B factor before it
+    // was cut out, and the element's columns would be left empty (a PDBQT file's charge, in 71-76, is no such text).
+    if (line.size() > kEndOfB && IsBlank(Field(line, kEndOfOccupancy, 6)) && !IsBlank(Field(line, kEndOfB, 6)) &&
+        !HasAtomType(line))
+      context_.lines.Fail("The atom's B factor is blank, but text stands after it in columns 67-72: a number of the "
+                          "line may be cut out");
     // A line given twice would add an atom on top of its twin.
     // Serials of a file of more atoms than the field holds start again at 0, so only the serial and the place together
     // tell a twin.
@@ -201,6 +207,9 @@ class PdbReader {
       if (std::any_of(first, last, [&](const auto& entry) { return entry.second == place.position; }))
         context_.lines.Fail(Sprintf("Atom %d is given twice", *serial));
       placeOfSerial_.emplace(*serial, place.position);
+    } else if (!linesWithoutSerial_.emplace(line.substr(11)).second) {
+      // Past 99999 some writers print "*****" for the serial: a twin is then the same line.
+      context_.lines.Fail("The atom's line is given twice");
     }
     if (serial && record_.steps.empty()) serialsListed_.insert(*serial);
     if (IsLaterAlternate(line)) return;
@@ -301,6 +310,7 @@ class PdbReader {
     cellAfterLastModel_ = false;
     sites_.clear();
     placeOfSerial_.clear();
+    linesWithoutSerial_.clear();
     alternatesSeen_.clear();
     firstResidue_.clear();
   }
@@ -363,6 +373,7 @@ class PdbReader {
   std::set<std::pair<int, int>> connections_;
   std::unordered_map<int, Place> partnerless_;           // serials of CONECT records without partners, at their first
   std::unordered_multimap<int, Vector3> placeOfSerial_;  // of the model being read
+  std::unordered_set<std::string> linesWithoutSerial_;   // the same, after the serial's columns
   bool isInModel_ = false;                          // after MODEL, before its ENDMDL
   std::unordered_set<int> serialsListed_;           // of the first model
 };

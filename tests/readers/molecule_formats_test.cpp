@@ -139,8 +139,10 @@ TEST(Pdb, ReadsTheListedAtomsAtTheirFirstLocation) {
       "ATOM      3  Na  MOL     1       2.000   0.000   0.000  1.00  0.00\n"
       // CHARMM's ions, whose names are not their symbols: its zinc is no Z.
       "ATOM      4  ZN  ZN2    98       3.000   0.000   0.000  1.00   .00      ION1\n"
-      "ATOM      5  SOD SOD    99       4.000   0.000   0.000  1.00   .00      ION1\n";
-  EXPECT_EQ(Symbols(OpenText("a.pdb", names)), "Si Na Na Zn Na");
+      "ATOM      5  SOD SOD    99       4.000   0.000   0.000  1.00   .00      ION1\n"
+      // Occupancy and B factor left blank before the element, as MDAnalysis's varying_occ_tmp.pdb has them.
+      "ATOM      6  N   ALA A   1       0.201  20.138  10.790                       N\n";
+  EXPECT_EQ(Symbols(OpenText("a.pdb", names)), "Si Na Na Zn Na N");
 }
 
 // A PDBQT file keeps text after the B factor's columns 61-66 (AutoDock's charge and atom type, here with "foot" in
@@ -279,6 +281,13 @@ TEST(Mol, AnSdFileThatEndsInsideARecordSaysSo) {
     EXPECT_EQ(Symbols(OpenAll(name, text).back()->Current()), "C N");
     EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("ends before the \"$$$$\" line that closes molecule"))) << text;
   }
+  // No writer leaves a data item without its value: a file that ends at a heading, whole or cut, lost the rest.
+  for (const std::string& text :
+       {closed + record + "> <id>\n", closed + record + "\n>  <ANOTHER_PROP", record + "> <id>"}) {
+    CapturedMessages messages;
+    OpenAll("a.sdf", text);
+    EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("ends at the heading of a data item of molecule"))) << text;
+  }
   // A MOL file cut before its "M  END", as the first ten lines of RDKit's AtomProps2.mol, may have lost the "M  CHG"
   // line that makes the chlorine -1; whole, under either name, it has not. "T", tritium, is hydrogen as "D" is.
   const std::string chloride =
@@ -298,8 +307,8 @@ TEST(Mol, AnSdFileThatEndsInsideARecordSaysSo) {
                 ElementsAre(HasSubstr("The file ends before the \"M  END\" line that closes the molecule")));
   }
   const std::pair<std::string, std::size_t> sound[] = {
-      {record, 1}, {record + "\n", 1}, {record + "> <id>\n7\n", 1}, {record + "> <id>\n7\n\n", 1}, {closed, 1},
-      {closed + record, 2}, {closed + record + "> <id>\n8\n\n", 2}};
+      {record, 1}, {record + "\n", 1}, {record + "> <id>\n7\n", 1}, {record + "> <id>\n7\n\n", 1},
+      {record + "> <id>\n\n", 1}, {closed, 1}, {closed + record, 2}, {closed + record + "> <id>\n8\n\n", 2}};
   for (const char* name : {"a.sdf", "a.mol"}) {
     for (const auto& [text, molecules] : sound) {
       CapturedMessages messages;
@@ -491,6 +500,12 @@ TEST(MoleculeFormats, SayWhatIsWrong) {
       {"a.pdb", ReplaceAll(kProtein, "  0.50 10.00", "  10.00"), "a.pdb, line 8: The atom's B factor \"0\""},
       {"a.pdb", "ATOM   2266  N3  CYT   102      27.188   8.920    .287  1.00   1.2.3      ADNA\n",
        "a.pdb, line 1: The atom's B factor \"1.2.3\" is not a number"},
+      // A B factor cut out moves the segment and element into columns 67-72: the element would come from the name,
+      // boron of "BR1", and "2H" would be no hydrogen.
+      {"a.pdb", "ATOM     31  BR1 35B A 307      47.423  12.586   3.586  0.80           BR\n",
+       "a.pdb, line 1: The atom's B factor is blank, but text stands after it in columns 67-72"},
+      {"a.pdb", "ATOM    289  2H  LEU X  42A    -14.250   9.590  13.020  0.00        C1   H\n",
+       "a.pdb, line 1: The atom's B factor is blank, but text stands after it in columns 67-72"},
       {"a.pdb", ReplaceAll(kProtein, "ATOM      4", "ATOM      1.2.3"),
        "a.pdb, line 6: The atom's serial number \"1.2.3"},
       {"a.pdb", ReplaceAll(kProtein, "VAL A   2", "VAL A"), "a.pdb, line 5: The atom's coordinates are not three"},
@@ -510,6 +525,11 @@ TEST(MoleculeFormats, SayWhatIsWrong) {
        "1.000\n"
        "ATOM      1  OW  SOL  9998       7.000   2.000   1.000\n",
        "a.pdb, line 3: Atom 1 is given twice"},
+      {"a.pdb",
+       "ATOM  99999  OH2 TIP3 2391      67.275  48.893  23.568  1.00  0.00      TIP3\n"
+       "ATOM  *****  H1  TIP3 2391      66.641  48.181  23.485  1.00  0.00      TIP3\n"
+       "ATOM  *****  H1  TIP3 2391      66.641  48.181  23.485  1.00  0.00      TIP3\n",
+       "a.pdb, line 3: The atom's line is given twice"},
       {"a.pdb", ReplaceAll(kProtein, "    300\n", "  1.2.3\n"), "a.pdb, line 3: "},
       {"a.pdb", ReplaceAll(kProtein, "    6    1    2", "    6         2"),
        "a.pdb, line 10: The bond record's partner"},

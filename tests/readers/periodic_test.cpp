@@ -890,8 +890,8 @@ TEST(Siesta, AnOutputOpensWithTheInputItDumps) {
     EXPECT_THAT(record.atoms[1].GetPosition(0), IsNear({2.05, 2.05, 2.05}));
     EXPECT_THAT(messages.texts, ElementsAre());
   }
-  // Inside the dump a block that lost a line is refused as in an input, and a dump cut short is said. A dump that
-  // lost a label, which reads as SIESTA's default, is told by the coordinates that SIESTA read and the cell it took.
+  // Inside the dump a block that lost a line is refused as in an input, and a dump cut short or without its first
+  // line is said or refused. A dump that lost a label, which reads as SIESTA's default, is told by the coordinates that SIESTA read and the cell it took.
   const std::string format = "AtomicCoordinatesFormat ScaledCartesian # Format for coordinates\n";
   const std::string read = "siesta:      3.87394   3.87394   3.87394  2        2\n";
   const std::string took = "        2.050000    2.050000    0.000000\n";
@@ -906,6 +906,10 @@ TEST(Siesta, AnOutputOpensWithTheInputItDumps) {
       {ReplaceAll(text, read, ""), "out, line 68: SIESTA read 1 atoms, but the dump of the input lists 2"},
       {ReplaceAll(text, took, "        2.050000    2.050000    0.100000\n"),
        "out, line 87: The cell that SIESTA took is not that of the dump of the input"},
+      // Without its opening rule the dump would be passed over as SIESTA 5's output, which has none.
+      {ReplaceAll(text, "************************** Dump of input data file ****************************\n", ""),
+       "out, line 45: The dump of the input ends here, but the line that begins it (\"Dump of input data file\") is "
+       "lost"},
   };
   for (const auto& [damagedText, message] : damaged)
     EXPECT_THAT([&] { OpenText("out", damagedText); }, FailsWith(message)) << message;

@@ -331,6 +331,11 @@ class PwscfOutput {
       fermiEnergy_ = NumberAfter(lines_, line, "the Fermi energy is", "The Fermi energy");
     } else if (Contains(line, "the spin up/dw Fermi energies are")) {
       fermiEnergy_ = NumberAfter(lines_, line, "are", "The Fermi energy");
+    } else if (Contains(line, "highest occupied, lowest unoccupied level (ev):") && !fermiEnergy_) {
+      // Both levels: one of the two lost would leave the other read as the highest occupied.
+      LineNumbers levels{lines_, After(line, "level (ev):"), {}};
+      highestOccupied_ = levels.Double("The highest occupied level");
+      levels.Double("The lowest unoccupied level");
     } else if (Contains(line, "highest occupied") && Contains(line, "level (ev):") && !fermiEnergy_) {
       highestOccupied_ = NumberAfter(lines_, line, "level (ev):", "The highest occupied level");
     }

@@ -1,6 +1,7 @@
 // Gaussian logs, from version 92 to 16: one step for each orientation table.
 #include "readers/molecular/molecular.h"
 
+#include "base/line_numbers.h"
 #include "base/numbers.h"
 #include "base/text.h"
 #include "base/tokens.h"
@@ -422,11 +423,30 @@ class GaussianReader {
       }
     }
     if (center == 0) lines_.Fail("The table of an orientation has no rows");
+    if (!translations.empty()) CheckTranslationLengths(translations);
     if (sites.empty()) return {};
     // A last row lost or given twice keeps the numbering.
     if (atomCount_ && std::ssize(sites) != *atomCount_)
       lines_.Fail(Sprintf("The table lists %d atoms, and the job has %d", sites.size(), *atomCount_));
     return {sites, translations.empty() ? std::nullopt : std::optional{CompleteLattice(translations, sites)}};
+  }
+
+  // Under a table with translation rows Gaussian prints their lengths, "Lengths of translation vectors: 10.0 10.0
+  // 10.0": a row of them lost leaves fewer vectors than lengths, and the cell would be completed with a made-up one.
+  void CheckTranslationLengths(const std::vector<Vector3>& translations) {
+    if (!lines_.ReadNextLine()) return;
+    const std::string_view line = lines_.Line();
+    if (!Trim(line).starts_with("Lengths of translation vectors:")) return lines_.Unread();
+    const std::vector<double> lengths = LineNumbers{lines_, After(line, ":"), {}}.Rest("A length");
+    // As printed: six decimals of angstrom.
+    constexpr double kSameLength = 1e-5;
+    for (std::size_t i = 0; i < lengths.size(); ++i) {
+      if (i >= translations.size() ? lengths[i] != 0
+                                   : std::abs(translations[i].Length() - lengths[i]) > kSameLength * std::max(1.0, lengths[i]))
+        lines_.Fail(Sprintf("The lengths of the translation vectors are not those of the %d rows of atomic number -2 "
+                            "in the table above: a row may be lost",
+                            translations.size()));
+    }
   }
 
   // Moves the atoms of the latest step to the standard table, when it is the first since that step's table and every

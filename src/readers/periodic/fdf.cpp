@@ -70,6 +70,10 @@ void FdfFile::Read(TextFileReader& lines) {
       return;
     }
     if (echo_ == Echo::None && lines.Line().starts_with("reinit: Reading from")) echo_ = Echo::Awaited;
+    // SIESTA prints both rules or neither: a closing rule alone is a dump that lost its first line, which would
+    // otherwise be taken for the output of a version that dumps no input.
+    if (echo_ == Echo::Awaited && Contains(lines.Line(), "End of input data file"))
+      lines.Fail("The dump of the input ends here, but the line that begins it (\"Dump of input data file\") is lost");
     if (echo_ == Echo::Awaited) continue;
     isLookupLog_ |= Contains(lines.Line(), "# default value");
     const std::string_view line = Trim(StripComment(lines.Line(), "#!;"));

@@ -117,6 +117,9 @@ class OutcarParser {
       if (potentials_.empty() && (!lines_.ReadNextLine() || !Trim(lines_.Line()).starts_with(key)))
         lines_.Fail(Sprintf("The line %s does not follow \"%s\"", key, line));
       lines_.Seek(heading);
+    } else if (line.starts_with("ISPIN") && Contains(line, "spin polarized")) {
+      // "ISPIN  =      2    spin polarized calculation?"
+      spinPolarised_ = IntAfter(line, "ISPIN") == 2;
     } else if (line.starts_with("LNONCOLLINEAR")) {
       noncollinear_ = Tokens{After(line, "=")}.Peek() == "T";
     } else if (line.starts_with("NWRITE") && !nwrite_) {
@@ -174,6 +177,16 @@ class OutcarParser {
         lines_.Fail(Sprintf("The list of %d potentials (\"POTCAR:\") does not fit the %d headers after it", listLines_,
                             potentialLines_.size() - listLines_));
     }
+    // Without their masses and titles, the list names the kinds of ions: one kind's lines all lost, in the list and at
+    // its header, would give its ions the element of another kind's. The list is the lines one under the other, the
+    // last of which may be the first header's line (an OUTCAR cut down to its lines of note).
+    if (potentials_.empty() && titles_.empty() && listLines_ > 0) {
+      const bool headerUnder = listLines_ > 1 && potentialLines_[listLines_ - 1] == potentialLines_[0];
+      if (counts_.size() != listLines_ && !(headerUnder && counts_.size() == listLines_ - 1))
+        lines_.Fail(Sprintf("The list of potentials (\"POTCAR:\") names %d kinds of ions, for the %d that \"ions per "
+                            "type\" counts",
+                            headerUnder ? listLines_ - 1 : listLines_, counts_.size()));
+    }
   }
 
   // Six columns each, which run together from 100 on.
@@ -213,8 +226,10 @@ class OutcarParser {
                               record_.NumberOfSteps() + 1),
                       lines_.GetLineNumber());
       ReadPositions(line);
-    } else if (line.starts_with("FREE ENERGIE OF THE ION-ELECTRON SYSTEM")) {
-      // A rule, then the step's energy: a step that lost that line is kept without one, and says so.
+    } else if (line.starts_with("FREE ENERGIE OF THE ION-ELECTRON SYSTEM") ||
+               line.starts_with("ML FREE ENERGIE OF THE ION-ELECTRON SYSTEM")) {
+      // A rule, then the step's energy ("free  energy ML TOTEN" in a step of the machine-learned force field): a step
+      // that lost that line is kept without one, and says so.
       const TextFileReader::Position heading = lines_.Tell();
       const std::int64_t headingLine = lines_.GetLineNumber();
       if (lines_.ReadNextLine() && lines_.ReadNextLine()) {
@@ -571,10 +586,25 @@ class OutcarParser {
                   finishedLine_);
   }
 
+  // A spin-polarised run (ISPIN = 2) prints the magnetization under each table of total charge: a set with one of them
+  // alone lost the other's heading in every step, which the first step's tables cannot tell.
+  void CheckTablesPaired(const IonTables& tables, bool ofStep) {
+    const bool charges = tables.electrons.has_value(), moments = tables.momentsRead != 0;
+    if (!spinPolarised_ || charges == moments || emptyTableSaid_ || unlikeTablesSaid_ ||
+        std::exchange(unpairedTablesSaid_, true))
+      return;
+    context_.Note(Sprintf("The table of %s is lost (its heading or its line \"# of ion\"), which a spin-polarised "
+                          "run (ISPIN = 2) prints with each table of %s: %s shown without it",
+                          charges ? "magnetization" : "total charge", charges ? "total charge" : "magnetization",
+                          ofStep ? Sprintf("step %d is", record_.NumberOfSteps()) : std::string{"the run is"}),
+                  ofStep ? lines_.GetLineNumber() : finishedLine_);
+  }
+
   // `ofStep`: the tables before a step's positions; else those that a finished run prints after its last step.
   void ApplyTables(bool ofStep) {
     IonTables tables = std::exchange(tables_, {});
     if (ofStep) CheckTablesLikeTheFirst({tables.electrons.has_value(), tables.moments[0].has_value()});
+    CheckTablesPaired(tables, ofStep);
     if (!MomentsWhole(tables, ofStep)) tables.moments = {};
     const auto& [x, y, z] = tables.moments;
     for (int i = 0; i < record_.atoms.size(); ++i) {
@@ -659,6 +689,7 @@ class OutcarParser {
   IonTables tables_;
   bool emptyTableSaid_ = false;
   bool noncollinear_ = false, partialMomentsSaid_ = false;
+  bool spinPolarised_ = false, unpairedTablesSaid_ = false;  // ISPIN = 2
   std::optional<std::pair<bool, bool>> tablesOfFirstStep_;  // whether it gave a table of charges and of moments
   bool unlikeTablesSaid_ = false, lostPositionsSaid_ = false;
   bool cellAwaited_ = false, lostCellSaid_ = false;  // "VOLUME and BASIS-vectors are now" read, its cell not yet

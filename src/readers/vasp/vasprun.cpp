@@ -124,7 +124,8 @@ class VasprunParser {
     // VASP always writes it, first in its densities of states; one that is no number has been named already. A file
     // cut before them has said so.
     if (!fermiRead_ && !record.properties.empty() && (end == XmlEnd::Complete || dosBegun_))
-      Warn("The file gives no Fermi energy (efermi): the plots are drawn from 0 eV, without a Fermi level");
+      Warn(Sprintf("The %s gives no Fermi energy (efermi): the plots are drawn from 0 eV, without a Fermi level",
+                   earlierFermiRead_ ? "last density of states" : "file"));
   }
 
  private:
@@ -145,6 +146,11 @@ class VasprunParser {
     if (path_ == "/kpoints/generation") {
       isLineMode_ = attributes.Find("param") == "listgenerated";
       isMesh_ = !isLineMode_;
+    }
+    if (path_ == "/calculation/dos" && std::exchange(fermiRead_, false)) {
+      // A run may end with a second density of states, with its own Fermi energy: an earlier one's is not its.
+      fermiEnergy_.reset();
+      earlierFermiRead_ = true;
     }
     if (tag != "set") return;
 
@@ -506,6 +512,7 @@ class VasprunParser {
   std::string labelProblem_;  // the first projected density whose label is not its ion's
   std::optional<double> fermiEnergy_;
   bool fermiRead_ = false;  // the efermi tag, whether or not it holds a number
+  bool earlierFermiRead_ = false;  // that of a density of states before the last
   bool dosBegun_ = false;   // the densities of states, which begin with it
 };
 

@@ -704,6 +704,9 @@ TEST(Espresso, AnOutputsNumberThatDoesNotReadIsRefusedByLine) {
            {std::string{"lowest unoccupied level (ev):     6.5928"},
             std::string{"lowest unoccupied level (ev):     ******"},
             "The highest occupied level \"******\" is not a number"},
+           // The first of the two levels cut out: the lowest unoccupied would be taken for the highest occupied.
+           {std::string{"lowest unoccupied level (ev):     6.5928"}, std::string{"lowest unoccupied level (ev):"},
+            "si.out, line 153: The lowest unoccupied level"},
        }) {
     ASSERT_TRUE(Contains(relaxed, clean)) << clean;
     EXPECT_THAT([&] { OpenText("si.out", ReplaceAll(relaxed, clean, damaged)); }, FailsWith(problem));

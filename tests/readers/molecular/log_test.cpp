@@ -127,6 +127,15 @@ TEST(MolecularLog, AGaussianPeriodicRunTakesItsCellFromItsTranslationRows) {
   const std::vector<AtomRecord>& sites = record.CurrentStep().baseAtoms;
   ASSERT_EQ(sites.size(), 2u);
   EXPECT_THAT(sites[1].GetPosition(0), IsNear({0, 0, 0.282}, 1e-9));
+  // Gaussian 16 prints the vectors' lengths under each table, " Lengths of translation vectors:     10.000000 ...":
+  // a row of them lost would leave a cell completed with a vacuum, and is refused.
+  const std::string rule = " ------------------------------------------------------------\n";
+  const std::string lengths = " Lengths of translation vectors:      3.000000    2.692582    4.000000\n";
+  const std::string printed = ReplaceAll(periodic, translations + rule, translations + rule + lengths);
+  ASSERT_NE(printed, periodic);
+  EXPECT_EQ(OpenText("run.out", printed).cell->Vectors(), (Matrix3{{3, 0, 0}, {1, 2.5, 0}, {0, 0, 4}}));
+  EXPECT_THAT([&] { OpenText("run.out", ReplaceAll(printed, "  5 -2  0  0.000000  0.000000  4.000000\n", "")); },
+              FailsWith("run.out, line 13: The lengths of the translation vectors are not those of the 2 rows"));
 }
 
 // The total is the last of three columns; a row that lacks one must not pass another column off as the total.

@@ -129,6 +129,31 @@ TEST(Outcar, AStepThatLostTheHeadingOfATableOrOfItsCellSaysSo) {
                                                     "step has none: a heading is lost, and the steps before the end")));
 }
 
+// A spin-polarised run prints the magnetization under each table of total charge: a heading lost at every step (a
+// damage that repeats the same line) leaves steps that agree with the first, and is told by the tables' pairing.
+TEST(Outcar, ASpinRunWhoseEveryTableOfOneKindLostItsHeadingSaysSo) {
+  const std::string header =
+      ReplaceAll(kHeader, "   ions per type", "   ISPIN  =      2    spin polarized calculation?\n   ions per type");
+  const std::string run = header + Step(1) + Step(2) + End(2);
+  {
+    const CapturedMessages none;
+    EXPECT_EQ(OpenText("OUTCAR", run).atoms[0].moments[1], (Vector3{0, 0, 2}));
+    // Without spin (ISPIN = 1) VASP prints no magnetization.
+    OpenText("OUTCAR", ReplaceAll(ReplaceAll(run, " magnetization (x)\n", " total charge\n"), "=      2    spin",
+                                  "=      1    spin"));
+    EXPECT_THAT(none.texts, testing::IsEmpty());
+  }
+  const std::pair<const char*, const char*> cases[] = {
+      {" magnetization (x)\n", "OUTCAR, line 38: The table of magnetization is lost"},
+      {" total charge\n", "OUTCAR, line 38: The table of total charge is lost"},
+  };
+  for (const auto& [heading, message] : cases) {
+    const CapturedMessages messages;
+    OpenText("OUTCAR", ReplaceAll(run, heading, ""));
+    EXPECT_THAT(messages.texts, ElementsAre(HasSubstr(message))) << heading;
+  }
+}
+
 // A noncollinear run prints the moments in three tables, x, y and z: one lost would set that direction to 0.
 TEST(Outcar, ANoncollinearSetOfMomentsThatLostATableIsSaid) {
   const std::string header =
@@ -279,6 +304,15 @@ TEST(Outcar, AListOfPotentialsThatDoesNotFitTheirHeadersIsRefused) {
                                            Lattice(2) + "   ions per type =               1   1\n"
                                            "   POMASS =  207.20 16.00\n   ZVAL   =  14.00  6.00\n" + Step(1) + End(1))),
             "Pb O");
+  // Without masses in the headers, a kind whose lines are all lost, in the list and at its header, is told by the count
+  // of kinds (the NaCl sample of LOBSTER's: its chlorine would be sodium).
+  const std::string lines = " vasp.5.4.4\n INCAR:\n" + pb + o + "\n" + pb + "  local pseudopotential read in\n" + o +
+                            Lattice(2) + "   ions per type =               1   1\n" +
+                            "   POMASS =  207.20 16.00\n   ZVAL   =  14.00  6.00\n" + Step(1) + End(1);
+  EXPECT_EQ(Symbols(OpenText("OUTCAR", lines)), "Pb O");
+  EXPECT_THAT([&] { OpenText("OUTCAR", ReplaceAll(lines, o, "")); },
+              FailsWith("line 11: The list of potentials (\"POTCAR:\") names 1 kinds of ions, for the 2 that \"ions "
+                        "per type\" counts"));
   for (const auto& [list, message] : {std::pair{o, "The list of 1 potentials (\"POTCAR:\") does not fit the 2 headers"},
                                       {pb + pb + o, "The list of 3 potentials"},
                                       {o + pb, "The list of 2 potentials"}})
@@ -341,6 +375,18 @@ TEST(Outcar, AStepsEnergyLostBelowItsHeadingLeavesThatStepWithoutOneAndSaysSo) {
                             1 + std::ranges::count(whole.substr(0, whole.find(Energy(-10.5 * lost))), '\n') - 2))))
         << lost;
   }
+  // A step of the machine-learned force field prints its energy under a heading of its own.
+  const auto ml = [](const std::string& text) {
+    return ReplaceAll(ReplaceAll(text, "  FREE ENERGIE", "  ML FREE ENERGIE"), "energy   TOTEN", "energy ML TOTEN");
+  };
+  {
+    const CapturedMessages none;
+    EXPECT_EQ(OpenText("OUTCAR", ml(whole)).steps[2].energy1, -31.5);
+    EXPECT_TRUE(none.texts.empty());
+  }
+  const CapturedMessages messages;
+  EXPECT_EQ(OpenText("OUTCAR", ReplaceAll(ml(whole), ml(Energy(-31.5)), "")).steps[2].energy1, std::nullopt);
+  EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("The energy (TOTEN) does not follow \"FREE ENERGIE")));
 }
 
 // A noncollinear run prints its tables inside the electronic iterations too: the last of a step are its own, and
@@ -897,6 +943,20 @@ TEST(Vasprun, ADamagedRowLeavesOutItsForcesOrItsPlotAndSaysSo) {
   const CapturedMessages said;
   OpenText("vasprun.xml", cut.substr(0, cut.find("</dos>") + 6));
   EXPECT_THAT(said.texts, testing::Contains(HasSubstr("The file gives no Fermi energy (efermi)")));
+  // A run may end with a second density of states, whose Fermi energy is its own: without it, the first's is not taken.
+  const std::size_t from = withFields.find("<dos>"), to = withFields.find("</dos>") + 6;
+  const std::string twice = withFields.substr(0, to) +
+                            ReplaceAll(withFields.substr(from, to - from), "'efermi'>1.5<", "'efermi'>2.5<") +
+                            withFields.substr(to);
+  {
+    const CapturedMessages none;
+    EXPECT_EQ(OpenText("vasprun.xml", twice).properties.at(0).record.fermiEnergy, 2.5);
+    EXPECT_THAT(none.texts, testing::IsEmpty());
+  }
+  const CapturedMessages lost;
+  const molData withoutIt = OpenText("vasprun.xml", ReplaceAll(twice, "<i name='efermi'>2.5</i>", ""));
+  EXPECT_EQ(withoutIt.properties.at(0).record.fermiEnergy, std::nullopt);
+  EXPECT_THAT(lost.texts, ElementsAre(HasSubstr("The last density of states gives no Fermi energy (efermi)")));
 }
 
 // Without a <generation>, a hybrid-functional band run lists its mesh with weights and its path with none. A list of
