@@ -119,6 +119,40 @@ TEST(Poscar, ASymbolThatNamesNoElementTakesThePotcarsSpecies) {
   }
 }
 
+// VASP's POTCAR: each potential's element, then its mass and valence, then "End of Dataset". A line of them lost or
+// given twice gave a species another's valence (and so other Bader charges), and a file cut after a potential left the
+// species after it the element table's, unsaid.
+TEST(Poscar, APotcarThatIsNotWholeIsRefusedOrSaid) {
+  const std::string k = " PAW_PBE K_sv 06Sep2000\n   VRHFIN =K: 3s3p4s\n   POMASS =   39.098; ZVAL   =    9.000    mass\n";
+  const std::string br = " PAW_PBE Br 06Sep2000\n   VRHFIN =Br: s2p5\n   POMASS =   79.904; ZVAL   =    7.000    mass\n";
+  const std::string end = " End of Dataset\n";
+  const TemporaryFolder folder;
+  const Path poscar = folder.Write("POSCAR", kPoscar);
+  folder.Write("POTCAR", k + end + br + end);
+  EXPECT_EQ(*Open(poscar).atoms[1].Extras().mass, 79.904);
+  const std::pair<std::string, const char*> refused[] = {
+      {k + end + " PAW_PBE Br\n   POMASS =   79.904; ZVAL   =    7.000\n" + end, "stand without its element"},
+      {" PAW_PBE K_sv\n   VRHFIN =K: 3s3p4s\n" + k + end + br + end, "A potential names its element (VRHFIN) twice"},
+      {k + "   POMASS =   39.098; ZVAL   =    9.000\n" + end + br + end, "stand without its element (VRHFIN), or twice"},
+      {" PAW_PBE K_sv\n   VRHFIN =K: 3s3p4s\n" + end + br + end, "ends without its element (VRHFIN) or its POMASS"},
+      {k + end + end + br + end, "ends without its element"},
+      {k + end + br, "The file ends inside the potential of Br"},
+      {k + end + " PAW_PBE Br\n   VRHFIN =Br: s2p5\n", "The file ends inside the potential of Br"}};
+  for (const auto& [potcar, message] : refused) {
+    folder.Write("POTCAR", potcar);
+    EXPECT_THAT([&] { Open(poscar); }, FailsWith(message)) << potcar;
+  }
+  const std::pair<std::string, const char*> said[] = {
+      {k + end, "POTCAR holds the potentials of the first 1 of the 2 species: the others take the element table's"},
+      {" PAW_PBE K_sv 06Sep2000\n", "POTCAR holds no potential: the species take the element table's"}};
+  for (const auto& [potcar, message] : said) {
+    folder.Write("POTCAR", potcar);
+    const CapturedMessages messages;
+    EXPECT_FALSE(Open(poscar).atoms[1].Extras().mass) << potcar;
+    EXPECT_THAT(messages.texts, ElementsAre(HasSubstr(message))) << potcar;
+  }
+}
+
 TEST(VaspCompanions, BaderChargesUseThePotcarsValence) {
   const TemporaryFolder folder;
   const std::string rule(80, '-');
