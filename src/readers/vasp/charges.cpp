@@ -19,7 +19,9 @@ void ReadBaderCharges(const Path& path, molData& record) {
     closed = Contains(lines.Line(), kRule) && !electrons.empty();
     if (closed || IsBlank(lines.Line()) || Contains(lines.Line(), kRule)) continue;
     LineNumbers row{lines};
-    row.Int("The atom's number");
+    // A row lost or given twice would give every atom after it its neighbour's charge.
+    if (const int number = row.Int("The atom's number"); number != std::ssize(electrons) + 1)
+      lines.Fail(Sprintf("The row of atom %d stands where that of atom %d belongs", number, electrons.size() + 1));
     row.Vector("A coordinate");
     electrons.push_back(row.Double("The charge"));
   }

@@ -184,7 +184,14 @@ TEST(VaspCompanions, ChargeTablesThatAreNotWholeAreLeftOutWithAMessage) {
       {"ACF.dat", "#\n" + rule + "\n1 0 0 0 8.2 1 1\n"},
       {"ACF.dat", "#\n" + rule + "\n1 0 0 0 8.2 1 1\n" + rule + "\n"},
       {"ACF.dat", "#\n" + rule + "\n1 0 0 0 8.2 1 1\n2 2 2 2.5 **** 1 1\n" + rule + "\n"},
-      {"CHARGE.lobster", "POPULATION ANALYSIS\n atom# atom Mulliken Loewdin\n 1 K 0.7 0.6\n 2 Br -0.7 -0.6\n"}};
+      // a row given twice gave the atoms after it their neighbours' charges
+      {"ACF.dat", "#\n" + rule + "\n1 0 0 0 8.2 1 1\n1 0 0 0 8.2 1 1\n2 2 2 2.5 7.8 1 1\n" + rule + "\n"},
+      {"CHARGE.lobster", "POPULATION ANALYSIS\n atom# atom Mulliken Loewdin\n 1 K 0.7 0.6\n 2 Br -0.7 -0.6\n"},
+      // a row lost, given twice, or whose number does not read: an atom would keep no charge, unsaid
+      {"CHARGE.lobster", "POPULATION ANALYSIS\n atom# atom Mulliken Loewdin\n 1 K 0.7 0.6\n\n total 0 0\n"},
+      {"CHARGE.lobster", "POPULATION ANALYSIS\n atom# atom Mulliken Loewdin\n 1 K 0.7 0.6\n 1 K 0.7 0.6\n\n"},
+      {"CHARGE.lobster", "POPULATION ANALYSIS\n atom# atom Mulliken Loewdin\n 1 K 0.7 0.6\n 1.2.3 Br -0.7 -0.6\n\n"},
+      {"CHARGE.lobster", "POPULATION ANALYSIS\n atom# atom Mulliken Loewdin\n 1 K 0.7 0.6\n   Br -0.7 -0.6\n\n"}};
   for (const auto& [name, text] : damaged) {
     const TemporaryFolder own;
     const Path file = own.Write(name, text);
