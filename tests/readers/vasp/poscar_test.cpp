@@ -283,6 +283,11 @@ TEST(VaspCompanions, ThermalMatricesOfAnotherCellOrCutShortAreLeftOut) {
     for (const std::string& line : lines) joined += line + "\n";
     return joined;
   };
+  // The file cut after its first `count` lines.
+  const auto first = [&](int count) {
+    const std::vector<std::string> all = matrices(2, 2);
+    return text({all.begin(), all.begin() + count}, 0);
+  };
   const TemporaryFolder folder;
   const Path poscar = folder.Write("POSCAR", kPoscar);
   folder.Write("thermal_displacement_matrices.yaml", text(matrices(2, 2), 0));
@@ -296,7 +301,13 @@ TEST(VaspCompanions, ThermalMatricesOfAnotherCellOrCutShortAreLeftOut) {
         {text(matrices(2, 2), 6), "line 6: The matrices at 100 K end after 1 of the 2 atoms"},
         {text(matrices(2, 2), 0, 6), "line 7: The matrices at 100 K hold more than their 2 atoms"},
         {text(matrices(2, 2), 10), "line 11: The matrices at 100 K hold more than their 2 atoms"},
-        {text(matrices(2, 2), 1), "line 2: The matrices give no count of their atoms (natom)"}}) {
+        {text(matrices(2, 2), 1), "line 2: The matrices give no count of their atoms (natom)"},
+        // The matrices on the cell's axes are held to the count too, so that a file cut inside them is not whole.
+        {text(matrices(2, 2), 9), "line 9: The matrices on the cell's axes at 100 K end after 1 of the 2 atoms"},
+        {first(14), "line 15: The matrices on the cell's axes at 300 K end after 0 of the 2 atoms"},
+        {first(13), "line 14: The matrices at 300 K lack those on the cell's axes that the others have"},
+        {text(matrices(2, 2), 3), "line 4: A matrix stands before the first temperature"},
+        {first(2), "line 3: The file holds no temperature's matrices"}}) {
     folder.Write("thermal_displacement_matrices.yaml", damaged);
     const CapturedMessages messages;
     const molData record = Open(poscar);
@@ -384,7 +395,9 @@ TEST(VaspCompanions, AMeshThatLostOrRepeatedALineIsLeftOut) {
         {text(20, 20), "line 20: The rows of an eigenvector stand without its heading (eigenvector:)"},
         {text(18, 28), "line 62: q-point 1 has 5 modes, the 2 atoms have 6"},
         {text(73, 140), "line 73: The file ends after 1 of its 2 q-points"},
-        {text(2, 2), "line 4: The modes give no count of their q-points (nqpoint) before the first"}}) {
+        {text(2, 2), "line 4: The modes give no count of their q-points (nqpoint) before the first"},
+        // a row that lost its real part, whose imaginary part was taken for it
+        {ReplaceAll(text(0, -1), "- [ 0.110, 0.0 ]", "- [ , 0.0 ]"), "line 11: A displacement"}}) {
     folder.Write("mesh.yaml", damaged);
     const CapturedMessages messages;
     EXPECT_FALSE(Open(poscar).HasVibrations()) << damaged;
