@@ -357,15 +357,17 @@ std::vector<bool> LinesOfEachContext(const std::vector<std::string>& lines, int 
 }
 
 // A folder that holds the neighbours of `original` as links and a copy of it that can be overwritten; a companion
-// named is a copy too.
+// named is a copy too, and one in a folder beside it ("01/OUTCAR") lies in a folder of links of its own, so that no
+// copy is written through a link.
 class Workbench {
  public:
   explicit Workbench(const Path& original, const Path& companion = {}) : copy_{folder_ / original.filename()} {
-    for (const auto& entry : std::filesystem::directory_iterator{std::filesystem::absolute(original).parent_path()}) {
-      if (entry.path().filename() == original.filename() || entry.path().filename() == companion) continue;
-      std::error_code ignored;
-      std::filesystem::create_symlink(std::filesystem::absolute(entry.path()), folder_ / entry.path().filename(),
-                                      ignored);
+    const Path from = std::filesystem::absolute(original).parent_path();
+    const Path inner = companion.has_parent_path() ? *companion.begin() : Path{};
+    Link(from, folder_.path(), {original.filename(), inner.empty() ? companion : inner});
+    if (!inner.empty()) {
+      std::filesystem::create_directories(folder_ / companion.parent_path());
+      Link(from / companion.parent_path(), folder_ / companion.parent_path(), {companion.filename()});
     }
   }
   const Path& Put(std::string_view text) const {
@@ -376,6 +378,15 @@ class Workbench {
   void PutBeside(const Path& name, std::string_view text) const { folder_.Write(name, text); }
 
  private:
+  // Links every entry of `from` but those named into `to`.
+  static void Link(const Path& from, const Path& to, std::initializer_list<Path> except) {
+    for (const auto& entry : std::filesystem::directory_iterator{from}) {
+      if (std::ranges::find(except, entry.path().filename()) != except.end()) continue;
+      std::error_code ignored;
+      std::filesystem::create_symlink(std::filesystem::absolute(entry.path()), to / entry.path().filename(), ignored);
+    }
+  }
+
   TemporaryFolder folder_;
   Path copy_;
 };
