@@ -184,7 +184,8 @@ TEST(VaspCompanions, ChargeTablesThatAreNotWholeAreLeftOutWithAMessage) {
       {"ACF.dat", "#\n" + rule + "\n1 0 0 0 8.2 1 1\n"},
       {"ACF.dat", "#\n" + rule + "\n1 0 0 0 8.2 1 1\n" + rule + "\n"},
       {"ACF.dat", "#\n" + rule + "\n1 0 0 0 8.2 1 1\n2 2 2 2.5 **** 1 1\n" + rule + "\n"},
-      // a row given twice gave the atoms after it their neighbours' charges
+      // a row given twice gave the atoms after it their neighbours' charges, and one that lost a number the next column
+      {"ACF.dat", "#\n" + rule + "\n1 0 0 0 8.2 1 1\n2 2 2 7.8 1 1\n" + rule + "\n"},
       {"ACF.dat", "#\n" + rule + "\n1 0 0 0 8.2 1 1\n1 0 0 0 8.2 1 1\n2 2 2 2.5 7.8 1 1\n" + rule + "\n"},
       {"CHARGE.lobster", "POPULATION ANALYSIS\n atom# atom Mulliken Loewdin\n 1 K 0.7 0.6\n 2 Br -0.7 -0.6\n"},
       // a row lost, given twice, or whose number does not read: an atom would keep no charge, unsaid
