@@ -631,9 +631,9 @@ void CheckFile(const Path& path, const Options& options, std::minstd_rand& rando
     if (outcome.kind == Outcome::Refused) ++here.refused;
     if (outcome.kind == Outcome::Said) ++(changedToo ? here.saidAndChanged : here.said);
     const auto [line, next] = PlaceOf(lines, damage);
-    // What a format cannot tell is listed of the file opened, not of its companions.
-    if (outcome.kind == Outcome::Changed && companion.empty() &&
-        CannotBeTold(options, path, first.format, damage.what, line, next)) {
+    // What a companion cannot tell is listed by its own name, with the format of the file opened beside it.
+    if (outcome.kind == Outcome::Changed &&
+        CannotBeTold(options, companion.empty() ? path : companion, first.format, damage.what, line, next)) {
       ++here.untellable;
       continue;
     }
