@@ -1,7 +1,7 @@
 // Damages real files one number or one line at a time and tells whether each copy still reads soundly.
 //
-//   damage_check [--seed N] [--most N] [--contexts N] [--count] [--known FILE] [--listed FILE] [--quiet | --verbose]
-//                FILE_OR_FOLDER ...
+//   damage_check [--seed N] [--most N] [--contexts N] [--count] [--companion NAME] [--known FILE] [--listed FILE]
+//                [--quiet | --verbose] FILE_OR_FOLDER ...
 //
 // For every line that holds numbers, one number is changed to "****" (what Fortran prints for a value too wide for
 // its field), "abc" or "1.2.3", or cut out; such lines are also cut short, removed and repeated, and the file is cut
@@ -23,7 +23,9 @@
 // `--contexts N` keeps the damages of the first and last N lines of each context (a line with the shapes of the lines
 // around it, numbers aside), and of the first and last N numbers of each line, so that a file of millions of numbers
 // gives the copies of every kind of line it holds in a bounded time; the copies passed over are counted. `--count`
-// prints how many copies each file gives, and reads none.
+// prints how many copies each file gives, and reads none. `--companion NAME` damages the file of that name beside each
+// one given (a POTCAR, an INCAR, an ACF.dat) in its place, and opens the one given clean beside each copy; a file
+// without it is passed over.
 #include <fnmatch.h>
 #include <algorithm>
 #include <charconv>
@@ -354,23 +356,37 @@ std::vector<bool> LinesOfEachContext(const std::vector<std::string>& lines, int 
   return kept;
 }
 
-// A folder that holds the neighbours of `original` as links and a copy of it that can be overwritten.
+// A folder that holds the neighbours of `original` as links and a copy of it that can be overwritten; a companion
+// named is a copy too, and one in a folder beside it ("01/OUTCAR") lies in a folder of links of its own, so that no
+// copy is written through a link.
 class Workbench {
  public:
-  explicit Workbench(const Path& original) : copy_{folder_ / original.filename()} {
-    for (const auto& entry : std::filesystem::directory_iterator{std::filesystem::absolute(original).parent_path()}) {
-      if (entry.path().filename() == original.filename()) continue;
-      std::error_code ignored;
-      std::filesystem::create_symlink(std::filesystem::absolute(entry.path()), folder_ / entry.path().filename(),
-                                      ignored);
+  explicit Workbench(const Path& original, const Path& companion = {}) : copy_{folder_ / original.filename()} {
+    const Path from = std::filesystem::absolute(original).parent_path();
+    const Path inner = companion.has_parent_path() ? *companion.begin() : Path{};
+    Link(from, folder_.path(), {original.filename(), inner.empty() ? companion : inner});
+    if (!inner.empty()) {
+      std::filesystem::create_directories(folder_ / companion.parent_path());
+      Link(from / companion.parent_path(), folder_ / companion.parent_path(), {companion.filename()});
     }
   }
   const Path& Put(std::string_view text) const {
     folder_.Write(copy_.filename(), text);
     return copy_;
   }
+  // The companion's text, beside the copy.
+  void PutBeside(const Path& name, std::string_view text) const { folder_.Write(name, text); }
 
  private:
+  // Links every entry of `from` but those named into `to`.
+  static void Link(const Path& from, const Path& to, std::initializer_list<Path> except) {
+    for (const auto& entry : std::filesystem::directory_iterator{from}) {
+      if (std::ranges::find(except, entry.path().filename()) != except.end()) continue;
+      std::error_code ignored;
+      std::filesystem::create_symlink(std::filesystem::absolute(entry.path()), to / entry.path().filename(), ignored);
+    }
+  }
+
   TemporaryFolder folder_;
   Path copy_;
 };
@@ -477,6 +493,7 @@ struct Options {
   int most = 0;
   int contexts = 0;  // the first and last so many lines of each context, or 0 for every line
   bool count = false, quiet = false, verbose = false;
+  Path companion;  // the file beside each one given that is damaged in its place, which is opened clean
   std::vector<Untellable> untellable;
   std::vector<Listed> listed;
 };
@@ -532,7 +549,14 @@ void CheckFile(const Path& path, const Options& options, std::minstd_rand& rando
   static const PreferenceSet preferences;
   const std::string clean = ReadWholeFile(path);
   if (clean.find('\0') != std::string::npos) return;  // binary files are the fuzzers' work
-  const Workbench bench{path};
+  const Path companion = options.companion.empty() ? Path{} : path.parent_path() / options.companion;
+  if (!companion.empty() && !FileExists(companion)) {
+    std::printf("%s: no %s beside it\n", path.c_str(), options.companion.c_str());
+    return;
+  }
+  const std::string companionClean = companion.empty() ? std::string{} : ReadWholeFile(companion);
+  const Workbench bench{path, options.companion};
+  if (!companion.empty()) bench.PutBeside(options.companion, companionClean);
   Snapshot original;
   std::vector<std::string> cleanMessages;
   const Outcome first = Read(bench.Put(clean), preferences, original, cleanMessages);
@@ -564,7 +588,7 @@ void CheckFile(const Path& path, const Options& options, std::minstd_rand& rando
     ++tally.cleanFiles;
   }
   std::vector<std::string> lines;
-  for (const std::string_view line : Split(clean, '\n')) lines.emplace_back(line);
+  for (const std::string_view line : Split(companion.empty() ? clean : companionClean, '\n')) lines.emplace_back(line);
   if (!lines.empty() && lines.back().empty()) lines.pop_back();
   const std::vector<bool> kept =
       options.contexts > 0 ? LinesOfEachContext(lines, options.contexts) : std::vector<bool>{};
@@ -588,7 +612,9 @@ void CheckFile(const Path& path, const Options& options, std::minstd_rand& rando
   for (const Damage& damage : damages) {
     Snapshot read;
     std::vector<std::string> messages;
-    Outcome outcome = Read(bench.Put(Apply(lines, damage)), preferences, read, messages, cleanMessages, &original);
+    const Path& opened = companion.empty() ? bench.Put(Apply(lines, damage)) : bench.Put(clean);
+    if (!companion.empty()) bench.PutBeside(options.companion, Apply(lines, damage));
+    Outcome outcome = Read(opened, preferences, read, messages, cleanMessages, &original);
     ++here.copies;
     std::string difference;
     if (outcome.kind == Outcome::Unchanged || outcome.kind == Outcome::Said) difference = read.Difference(original);
@@ -605,7 +631,9 @@ void CheckFile(const Path& path, const Options& options, std::minstd_rand& rando
     if (outcome.kind == Outcome::Refused) ++here.refused;
     if (outcome.kind == Outcome::Said) ++(changedToo ? here.saidAndChanged : here.said);
     const auto [line, next] = PlaceOf(lines, damage);
-    if (outcome.kind == Outcome::Changed && CannotBeTold(options, path, first.format, damage.what, line, next)) {
+    // What a companion cannot tell is listed by its own name, with the format of the file opened beside it.
+    if (outcome.kind == Outcome::Changed &&
+        CannotBeTold(options, companion.empty() ? path : companion, first.format, damage.what, line, next)) {
       ++here.untellable;
       continue;
     }
@@ -658,6 +686,8 @@ int Main(int count, char** arguments) {
       options.listed = ReadListed(arguments[++k]);
     } else if (argument == "--contexts" && k + 1 < count) {
       options.contexts = RequireInt(arguments[++k]);
+    } else if (argument == "--companion" && k + 1 < count) {
+      options.companion = arguments[++k];
     } else if (argument == "--count") {
       options.count = true;
     } else if (argument == "--quiet") {
@@ -670,7 +700,8 @@ int Main(int count, char** arguments) {
   }
   if (roots.empty()) {
     std::fprintf(stderr,
-                 "usage: damage_check [--seed N] [--most N] [--contexts N] [--count] [--known FILE] [--listed FILE] "
+                 "usage: damage_check [--seed N] [--most N] [--contexts N] [--count] [--companion NAME] [--known FILE] "
+                 "[--listed FILE] "
                  "[--quiet | --verbose] "
                  "FILE_OR_FOLDER ...\n");
     return 2;

@@ -63,6 +63,22 @@ expect "contexts keep the last row" 0 "ten.xyz, line 12 removed: " "$tools/damag
 expect "grid beside" 0 "read clean 1, set aside as listed 0, no reader 0, refused or said unlisted 0" \
   "$tools/damage_check" --quiet "$2/tests/fixtures/damage_check_grid/POSCAR"
 
+# --companion damages the file of that name beside the one given, which is opened clean: a damaged ACF.dat leaves the
+# charges out with a message. A companion in a folder beside it is damaged in a copy of that folder, never in place,
+# and a file without the companion is passed over.
+mkdir -p "$work/bader/00" && printf 'KBr\n1.0\n4 0 0\n0 4 0\n0 0 5\nK Br\n1 1\nDirect\n0 0 0\n0.5 0.5 0.5\n' \
+  | tee "$work/bader/POSCAR" >"$work/bader/00/POSCAR"
+rule=$(printf '%080d' 0 | tr 0 -)
+printf '# X Y Z CHARGE\n%s\n1 0 0 0 8.2 1 1\n2 2 2 2.5 7.8 1 1\n%s\n' "$rule" "$rule" >"$work/bader/ACF.dat"
+cp -r "$work/bader" "$work/bader.orig"
+expect "companion damaged" 0 "said and changed [1-9].* other 0" "$tools/damage_check" --companion ACF.dat --quiet \
+  "$work/bader/POSCAR"
+expect "companion in a folder" 0 "damaged copies: [1-9]" "$tools/damage_check" --companion 00/POSCAR --quiet \
+  "$work/bader/POSCAR"
+diff -r "$work/bader" "$work/bader.orig" >/dev/null || { echo "FAILED companion: the real files were changed"; failed=1; }
+expect "no companion" 0 "POSCAR: no CHARGE.lobster beside it" "$tools/damage_check" --companion CHARGE.lobster \
+  "$work/bader/POSCAR"
+
 # A file of no format that the program reads is no finding.
 mkdir "$work/foreign" && printf '{"energy": -1.5}\n' >"$work/foreign/data.json"
 expect "no reader" 0 "no reader 1, refused or said unlisted 0" "$tools/damage_check" --quiet "$work/foreign"

@@ -7,6 +7,7 @@
 #include "loader/load_file.h"
 #include "loader/property_table.h"
 #include "readers/properties/property_parsing.h"
+#include "readers/run_folder.h"
 
 namespace osprey {
 namespace {
@@ -62,13 +63,16 @@ std::span<const PropertyItem> Attach(molData& record, std::vector<PropertyItem> 
   return std::span{record.properties}.last(items.size());
 }
 
-// The curves are of use without their structure, so a companion that cannot be read is passed over.
+// The curves are of use without their structure, so a companion that is missing is passed over, and one that cannot
+// be read is left out with its reason: the curves would otherwise lose its elements and cell unsaid.
 molData CompanionStructure(const Path& path, PropertyType type, const PreferenceSet& preferences) {
   const std::string_view name = FindPropertyRule(type).companion;
   if (name.empty()) return {};
+  const Path companion = path.parent_path() / name;
   try {
-    return std::move(LoadFile(path.parent_path() / name, preferences).front()->Current());
-  } catch (const Error&) {
+    return std::move(LoadFile(companion, preferences).front()->Current());
+  } catch (const Error& refusal) {
+    if (IsUsableFile(companion)) ShowMessage(Sprintf("%s is left out: %s", std::string{name}, refusal.what()));
     return {};
   }
 }

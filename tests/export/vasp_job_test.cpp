@@ -14,7 +14,11 @@ using testing::Not;
 constexpr const char* kPoscar =
     "x\n1\n4 0 0\n-2 3.5 0\n0 0 5\nFe O Fe\n1 1 1\nDirect\n0.1 0.8 0.1\n0.5 0.5 0.5\n0.3 0.2 0.8\n";
 
-std::string Potential(const char* symbol) { return Sprintf("  VRHFIN =%s: %s\r\nEnd", symbol, std::string(300, 'x')); }
+// A potential's element, mass and valence, as VASP's give them before the rest.
+std::string Potential(const char* symbol) {
+  return Sprintf("  VRHFIN =%s: %s\r\n   POMASS =   1.000; ZVAL   =    1.000    mass and valenz\r\nEnd", symbol,
+                 std::string(300, 'x'));
+}
 
 struct VaspJobTest : testing::Test {
   TemporaryFolder folder;

@@ -254,6 +254,12 @@ TEST(Icohplist, RefusesCutRowsAndOtherFiles) {
   EXPECT_THAT([&] { read(header + "1 Na1 Cl5 2.8 0 0\n"); }, FailsWith("cut short"));
   EXPECT_THAT([&] { read(header + "1 Na1 Cl5 2.8 0 x 0 -0.3\n"); }, FailsWith("\"x\""));
   EXPECT_THAT([&] { read("1 Na1 Cl5 2.8 0 0 0 -0.3\n"); }, FailsWith("COHP#"));
+  // The pairs are numbered from 1 in each block: a row lost or given twice would show a pair fewer or twice.
+  const std::string rows = "1 Na1 Cl5 2.8 0 0 0 -0.3\n1 Na1_3s Cl5_3p 2.8 0 0 0 -0.2\n2 Na1 Na2 3.9 0 0 0 -0.1\n";
+  EXPECT_EQ(read(header + rows + header + rows).rows.size(), 6u);
+  EXPECT_THAT([&] { read(header + "2 Na1 Na2 3.9 0 0 0 -0.1\n"); }, FailsWith("Line 2: Pair 2 follows pair 0"));
+  EXPECT_THAT([&] { read(header + rows + "2 Na1 Na2 3.9 0 0 0 -0.1\n"); }, FailsWith("Pair 2 follows pair 2"));
+  EXPECT_THAT([&] { read(header + rows + rows); }, FailsWith("Line 5: Pair 1 follows pair 2"));
   const IcohpList old = read("COHP# atomMU atomNU distance ICOHP(at) eF for spin 1\n1 Ga1 Sb2 2.6 -1.5\n");
   ASSERT_EQ(old.rows.size(), 1u);
   EXPECT_FALSE(old.hasTranslation);

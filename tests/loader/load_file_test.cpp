@@ -283,6 +283,28 @@ TEST(Properties, TheNameOrTheFirstLineTellsTheType) {
   }
 }
 
+// A property file's structure beside it that cannot be read leaves the curves without its elements and cell: that is
+// said, where it was passed over as if there were none.
+TEST(Properties, AStructureBesideThatCannotBeReadIsLeftOutAndSaid) {
+  const TemporaryFolder folder;
+  const Path doscar = folder.Write("DOSCAR", " 2 2 2 2\na\nb\n CAR\nLiH\n 6.0 4.0 2 5.0 1.0\n-1.0 4.0 6.0 0.0 0.0\n"
+                                             "1.0 12.0 15.0 24.0 30.0\n");
+  const std::string poscar = "LiH\n1.0\n3 0 0\n0 3 0\n0 0 3\nLi H\n1 1\nDirect\n0 0 0\n0.5 0.5 0.5\n";
+  folder.Write("POSCAR", poscar);
+  {
+    const CapturedMessages messages;
+    EXPECT_FALSE(LoadPropertyFile(doscar, PropertyType::Doscar, {})->Current().atoms.empty());
+    EXPECT_THAT(messages.texts, testing::IsEmpty());
+  }
+  folder.Write("POSCAR", ReplaceAll(poscar, "\n1 1\n", "\n1 abc\n"));
+  const CapturedMessages messages;
+  const std::unique_ptr<OspreyMolecule> document = LoadPropertyFile(doscar, PropertyType::Doscar, {});
+  EXPECT_TRUE(document->Current().atoms.empty());
+  EXPECT_FALSE(document->Current().properties.empty());
+  EXPECT_THAT(messages.texts, testing::Contains(testing::AllOf(HasSubstr("POSCAR is left out: "),
+                                                               HasSubstr("POSCAR, line 7: The atom count"))));
+}
+
 // A structure kept under a name that makes it a property file is refused with what the name made of it; lacking the
 // headings of that kind, it is no corrupt file of it, and as its content says it is a structure.
 TEST(Properties, ARefusalSaysThatTheNameMadeTheType) {

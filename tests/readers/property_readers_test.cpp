@@ -608,6 +608,17 @@ TEST(Eigenval, KeepsTheWholeNamesOfTheKpointsFile) {
   folder.Write("KPOINTS", "path\n2\nLine-mode\nreciprocal\n0 0 0 ! G\n.5 0 0 ! X\n\n.5 .5 0 ! X1\n.5 .5 .5 ! A1\n");
   const Path path = folder.Write("EIGENVAL", Eigenval({"0 0 0", ".5 0 0", ".5 .5 0", ".5 .5 .5"}));
   EXPECT_THAT(Names(ReadFile(path, VaspBands)[0]), ElementsAre("G X", "X1 A1"));
+  EXPECT_EQ(ReadFile(path, VaspBands)[0].warning, "");
+  // A named point whose coordinates do not read would lose its name unsaid: the file is not used, and that is said.
+  folder.Write("KPOINTS", "path\n2\nLine-mode\nreciprocal\n");
+  const std::vector<std::string> names = Names(ReadFile(path, VaspBands)[0]);
+  for (const char* damaged : {".5 abc 0 ! X", ".5 0 ! X", "**** 0 0 ! X"}) {
+    folder.Write("KPOINTS", Sprintf("path\n2\nLine-mode\nreciprocal\n0 0 0 ! G\n%s\n\n.5 .5 0 ! X1\n.5 .5 .5 ! A1\n", damaged));
+    const PropertyItem item = ReadFile(path, VaspBands)[0];
+    EXPECT_EQ(item.warning, "The KPOINTS file is not used. KPOINTS, line 6: The coordinates of the point X do not read")
+        << damaged;
+    EXPECT_EQ(Names(item), names) << damaged;
+  }
 }
 
 // Writes a spin-polarised EIGENVAL with random energies and prints what pymatgen reads: every band's energies along

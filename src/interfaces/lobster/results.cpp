@@ -87,9 +87,13 @@ IcohpList ReadIcohpList(TextFileReader& reader) {
   std::vector<IcohpRow> secondSpinRows;
   bool header = false, afterHeader = false;
   std::string before;  // a line above the first "COHP#" line, which a header of two lines may begin with
+  // LOBSTER numbers the pairs of a block from 1, each followed by the rows of its orbitals ("Na1_3s", "Fe1[3d_xy]"): a
+  // pair's row lost or given twice would show a pair fewer or twice.
+  int previous = 0;
   while (reader.ReadNextLine()) {
     const std::vector<std::string_view> tokens = SplitWords(reader.Line());
     if (tokens.empty()) continue;
+    if (!IsWholeNumber(tokens[0])) previous = 0;
     if (tokens[0] == "COHP#") {
       header = afterHeader = true;
       list.hasTranslation = std::find(tokens.begin(), tokens.end(), "translation") != tokens.end();
@@ -109,6 +113,11 @@ IcohpList ReadIcohpList(TextFileReader& reader) {
     afterHeader = false;
     std::optional<double> secondSpin;
     IcohpRow row = ReadRow(reader, tokens, list.hasTranslation, secondSpin);
+    if (const bool ofOrbitals = Contains(row.atomA + row.atomB, "_") || Contains(row.atomA + row.atomB, "[");
+        !ofOrbitals) {
+      if (row.number != previous + 1) reader.Fail(Sprintf("Pair %d follows pair %d", row.number, previous));
+      previous = row.number;
+    }
     row.description = description;
     for (int axis = 0; axis < 3; ++axis) {
       list.least[axis] = std::min(list.least[axis], row.translation[axis]);

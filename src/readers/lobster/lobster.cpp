@@ -36,14 +36,18 @@ void ReadLobsterCharges(const Path& path, molData& record) {
   const bool onSites = record.atoms.empty();
   std::vector<AtomRecord>& sites = record.CurrentStep().baseAtoms;
   const int count = onSites ? static_cast<int>(sites.size()) : static_cast<int>(record.atoms.size());
+  const auto own = onSites ? count : std::ranges::count(record.atoms, false, &AtomRecord::isLatticeImage);
   // Every row is read before any charge is set: a file that is refused leaves no charges behind.
   struct Row {
     int number;
     double charges[2];
   };
   std::vector<Row> rows;
-  // The table ends at a line of fewer than six characters; a longer one without an atom number is passed over.
+  // The table ends at a line of fewer than six characters; a line of blanks, or the row of an atom beyond the
+  // structure's, is passed over. Every atom of the structure has its row once: a row lost, given twice or whose number
+  // does not read would leave an atom without its charge, or give it another's.
   constexpr std::size_t kShortestRow = 6;
+  std::vector<bool> given(count, false);
   // A file that ends after a row, without that line, is cut off.
   bool closed = false;
   while (!closed && lines.ReadNextLine()) {
@@ -51,9 +55,13 @@ void ReadLobsterCharges(const Path& path, molData& record) {
       closed = !lines.AtEnd();
       continue;
     }
+    if (IsBlank(lines.Line())) continue;
     Tokens tokens{lines.Line()};
     const std::optional<int> number = tokens.TryInt();
-    if (!number || *number < 1 || *number > count) continue;
+    if (!number || *number < 1) lines.Fail("A row of the table does not begin with its atom's number");
+    if (*number > count) continue;
+    if (given[*number - 1]) lines.Fail(Sprintf("The row of atom %d is given twice", *number));
+    given[*number - 1] = true;
     tokens.Skip();
     Row row{*number, {}};
     // The columns are those the heading names, Mulliken before Loewdin.
@@ -66,6 +74,8 @@ void ReadLobsterCharges(const Path& path, molData& record) {
     rows.push_back(row);
   }
   if (!closed) lines.Fail("The file ends inside the table of charges");
+  if (const auto lost = std::ranges::find(given.begin(), given.begin() + own, false); lost != given.begin() + own)
+    lines.Fail(Sprintf("The table has no row of atom %d", lost - given.begin() + 1));
   if (mulliken) {
     record.values.hasCharge1 = true;
     record.values.charge1Name = "Mulliken";

@@ -20,14 +20,21 @@ bool OpenBeside(TextFileReader& companion, const Path& eigenval, const std::stri
   return !eigenval.empty() && FileExists(path) && companion.Open(path);
 }
 
-// Lines such as "0.5 0 0 ! X".
-std::vector<NamedKPoint> ReadNamedPoints(const Path& eigenval) {
+// Lines such as "0.5 0 0 ! X". After the comment, the count, the mode and the kind of coordinates, a named point whose
+// coordinates do not read would lose its name unsaid: the file is not used, and `unused` says why.
+std::vector<NamedKPoint> ReadNamedPoints(const Path& eigenval, std::string& unused) {
+  constexpr int kHeadingLines = 4;
   std::vector<NamedKPoint> named;
   TextFileReader lines;
   if (!OpenBeside(lines, eigenval, "KPOINTS")) return named;
   while (lines.ReadNextLine()) {
     const std::optional<Vector3> k = Tokens{Before(lines.Line(), "!")}.TryVector();
     const std::string_view label = Tokens{After(lines.Line(), "!"), "\\"}.Next();
+    if (lines.GetLineNumber() > kHeadingLines && !k && !label.empty() && !IsBlank(Before(lines.Line(), "!"))) {
+      unused = Sprintf("The KPOINTS file is not used. %s",
+                       Placed(lines, Sprintf("The coordinates of the point %s do not read", ToUtf8(label))));
+      return {};
+    }
     if (lines.GetLineNumber() > 2 && k && !label.empty()) named.push_back({ToUtf8(label), *k});
   }
   return named;
@@ -143,7 +150,7 @@ PropertyItems ReadVaspEigenvalProcar(PropertyContext& context) {
   RequireNoFurtherRow(lines, kPointCount);
 
   PropertyItem item{.type = PropertyType::VaspBands, .record = {.yRange = Interval{-10, 10}}};
-  std::vector<NamedKPoint> named = ReadNamedPoints(lines.GetFileName());
+  std::vector<NamedKPoint> named = ReadNamedPoints(lines.GetFileName(), item.warning);
   if (named.empty()) named = NamedByLattice(context.structure, points);
   const std::optional<Matrix3> inverse =
       context.structure.cell ? Invert3x3(context.structure.cell->Vectors()) : std::nullopt;
@@ -155,7 +162,8 @@ PropertyItems ReadVaspEigenvalProcar(PropertyContext& context) {
     try {
       item.record.bandWeights = ReadProcar(procar, spinCount, kPointCount, bandCount);
     } catch (const Error& error) {
-      item.warning = Sprintf("The PROCAR file is not used. %s", Placed(procar, error));
+      if (!item.warning.empty()) item.warning += " ";
+      item.warning += Sprintf("The PROCAR file is not used. %s", Placed(procar, error));
     }
   }
   return OnlyItem(std::move(item));

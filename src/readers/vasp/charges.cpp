@@ -14,12 +14,20 @@ void ReadBaderCharges(const Path& path, molData& record) {
   if (!lines.SkipTo(kRule)) lines.Fail("There is no table of charges");
   // "# X Y Z CHARGE MIN-DIST ATOMIC-VOL" between two rules; the heading itself may end in one.
   std::vector<double> electrons;
+  // Every row has the columns of the first: one that lost a number would take the next column for the charge.
+  std::size_t columns = 0;
   bool closed = false;
   while (!closed && lines.ReadNextLine()) {
     closed = Contains(lines.Line(), kRule) && !electrons.empty();
     if (closed || IsBlank(lines.Line()) || Contains(lines.Line(), kRule)) continue;
+    const std::size_t words = SplitWords(lines.Line()).size();
+    if (columns == 0) columns = words;
+    if (words != columns)
+      lines.Fail(Sprintf("The row of atom %d has %d columns, the first row %d", electrons.size() + 1, words, columns));
     LineNumbers row{lines};
-    row.Int("The atom's number");
+    // A row lost or given twice would give every atom after it its neighbour's charge.
+    if (const int number = row.Int("The atom's number"); number != std::ssize(electrons) + 1)
+      lines.Fail(Sprintf("The row of atom %d stands where that of atom %d belongs", number, electrons.size() + 1));
     row.Vector("A coordinate");
     electrons.push_back(row.Double("The charge"));
   }

@@ -29,7 +29,9 @@ std::vector<Vector3> ReadDisplacements(TextFileReader& lines, const molData& rec
     Vector3 vector;
     for (int axis = 0; axis < 3; ++axis) {
       const std::string_view line = lines.Require("the end of an eigenvector");
-      vector[axis] = (Contains(line, "[") ? InBrackets(lines) : LineNumbers{lines}).Double("A displacement");
+      // phonopy's row is "[ real, imaginary ]": with one of them lost, the imaginary part would be taken for the real.
+      vector[axis] = Contains(line, "[") ? InBrackets(lines).Exactly(2, "A displacement")[0]
+                                         : LineNumbers{lines}.Double("A displacement");
     }
     const double mass = atom.GetMass(record.elements);
     displacements.push_back(mass > 0 ? vector / std::sqrt(mass) : vector);
@@ -204,9 +206,21 @@ void ReadThermalDisplacements(const Path& path, molData& record) {
   std::vector<double> temperatures;
   TextFileReader lines{path};
   // Each temperature gives every atom its matrix; an atom without one would take another temperature's.
+  // So do those on the cell's axes, where a temperature has them: without, a file cut inside them would read as whole.
+  std::optional<std::size_t> onAxes;  // the matrices on the cell's axes read of the temperature, after their heading
+  bool axesGiven = false;             // the temperatures before had them, so this one must too
+  const auto requireAxes = [&] {
+    if (axesGiven && !temperatures.empty() && !onAxes)
+      lines.Fail(Sprintf("The matrices at %g K lack those on the cell's axes that the others have", temperatures.back()));
+    axesGiven |= onAxes.has_value();
+  };
   const auto requireWholeBlock = [&] {
     if (!temperatures.empty() && next < atomCount) {
       lines.Fail(Sprintf("The matrices at %g K end after %d of the %d atoms", temperatures.back(), next, atomCount));
+    }
+    if (!temperatures.empty() && onAxes && *onAxes < atomCount) {
+      lines.Fail(Sprintf("The matrices on the cell's axes at %g K end after %d of the %d atoms", temperatures.back(),
+                         *onAxes, atomCount));
     }
   };
   while (lines.ReadNextLine()) {
@@ -221,15 +235,22 @@ void ReadThermalDisplacements(const Path& path, molData& record) {
       // Without the count, no temperature could be told to reach every atom.
       if (!counted) lines.Fail("The matrices give no count of their atoms (natom) before their first temperature");
       requireWholeBlock();
+      requireAxes();
       temperatures.push_back(NumberAfterColon(lines, line, "The temperature"));
       next = 0;
+      onAxes.reset();
       cartesian = true;
     } else if (Trim(line) == "displacement_matrices_cif:") {
       requireWholeBlock();
+      if (onAxes) lines.Fail(Sprintf("The matrices at %g K are given twice on the cell's axes", temperatures.back()));
       cartesian = false;
+      onAxes = 0;
     } else if (Trim(line) == "displacement_matrices:") {
       cartesian = true;
-    } else if (!temperatures.empty() && cartesian && (Contains(line, "- # atom") || Contains(line, "] # atom"))) {
+    } else if (temperatures.empty() && (Contains(line, "- # atom") || Contains(line, "] # atom"))) {
+      // The first temperature's line lost: its matrices would be passed over, and the file begin at the next.
+      lines.Fail("A matrix stands before the first temperature");
+    } else if (cartesian && (Contains(line, "- # atom") || Contains(line, "] # atom"))) {
       // Each row is numbered: a row lost or repeated would give the atoms after it the matrices of others, and the
       // rows of a temperature whose line was lost would be taken for more atoms of the one before.
       if (next == atomCount)
@@ -241,9 +262,20 @@ void ReadThermalDisplacements(const Path& path, molData& record) {
       const TensorRecord tensor = ReadTensor(lines);
       if (next < tensors.size()) tensors[next].push_back(tensor);
       ++next;
+    } else if (!cartesian && onAxes && (Contains(line, "- # atom") || Contains(line, "] # atom"))) {
+      if (*onAxes == atomCount)
+        lines.Fail(Sprintf("The matrices on the cell's axes at %g K hold more than their %d atoms",
+                           temperatures.back(), atomCount));
+      if (Tokens{After(line, "# atom")}.TryInt() != static_cast<int>(*onAxes + 1))
+        lines.Fail(Sprintf("The matrix on the cell's axes of atom %d at %g K is numbered \"%s\"", *onAxes + 1,
+                           temperatures.back(), std::string{Trim(After(line, "# atom"))}));
+      ReadTensor(lines);
+      ++*onAxes;
     }
   }
   requireWholeBlock();
+  requireAxes();
+  if (temperatures.empty()) lines.Fail("The file holds no temperature's matrices");
   for (int i = 0; i < record.atoms.size(); ++i) {
     if (!tensors[i].empty() || record.atoms[i].HasExtras())
       record.atoms[i].MutableExtras().tensors = std::move(tensors[i]);

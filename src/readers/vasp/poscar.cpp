@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <ranges>
 
 #include "base/line_numbers.h"
 #include "base/numbers.h"
@@ -73,8 +74,8 @@ std::optional<Path> FindPotcar(const Path& structure, const Path& runFolder) {
 }
 
 // The species line names the elements; a POTCAR adds masses and valences where it is of the same elements.
-std::vector<VaspSpecies> SpeciesOf(const PoscarData& poscar, const Path& file, const Path& runFolder) {
-  const std::optional<Path> potcar = FindPotcar(file, runFolder);
+std::vector<VaspSpecies> SpeciesOf(const PoscarData& poscar, ReaderContext& context, const Path& runFolder) {
+  const std::optional<Path> potcar = FindPotcar(context.file, runFolder);
   const std::vector<VaspSpecies> potentials = potcar ? ReadPotcarSpecies(*potcar) : std::vector<VaspSpecies>{};
   if (poscar.symbols.empty()) {
     // Some writers put the elements in the first line, which VASP 4 reads as a comment and takes no element from.
@@ -104,6 +105,17 @@ std::vector<VaspSpecies> SpeciesOf(const PoscarData& poscar, const Path& file, c
     const auto found =
         inPlace ? potentials.begin() + place : std::ranges::find(potentials, symbol, &VaspSpecies::symbol);
     species.push_back(found == potentials.end() ? VaspSpecies{symbol} : *found);
+  }
+  // A POTCAR of the first species in their order, and not of the others, was cut after a potential.
+  const std::size_t given = potentials.size();
+  if (potcar && given == 0) {
+    context.Note(Sprintf("%s holds no potential: the species take the element table's masses and valences",
+                         ToUtf8(potcar->filename().string())));
+  } else if (given > 0 && given < poscar.symbols.size() &&
+      std::ranges::equal(potentials, poscar.symbols | std::views::take(given), {}, &VaspSpecies::symbol)) {
+    context.Note(Sprintf("%s holds the potentials of the first %d of the %d species: the others take the element "
+                         "table's masses and valences",
+                         ToUtf8(potcar->filename().string()), given, poscar.symbols.size()));
   }
   return species;
 }
@@ -161,17 +173,32 @@ void ReadMassAndValence(std::string_view line, VaspSpecies& species) {
   species.valence = Tokens{After(After(line, ";"), "=")}.TryDouble();
 }
 
+// Each potential gives its element (VRHFIN) and then its mass and valence once, and VASP's end with "End of Dataset": a
+// line of them lost or given twice would give a species another's mass and valence, or shift the species of a VASP 4
+// POSCAR by one.
 std::vector<VaspSpecies> ReadPotcarSpecies(const Path& path) {
   std::vector<VaspSpecies> species;
-  for (TextFileReader lines{path}; lines.ReadNextLine();) {
+  bool named = false, weighed = false, closes = false;  // of the potential being read; whether any was closed
+  TextFileReader lines{path};
+  while (lines.ReadNextLine()) {
     const std::string_view line = lines.Line();
-    if (Contains(line, "VRHFIN")) species.push_back({SymbolOfPotential(Before(After(line, "="), ":"))});
-    if (Contains(line, "; ZVAL") && !species.empty()) {
+    if (Contains(line, "VRHFIN")) {
+      if (named && (!weighed || closes)) lines.Fail("A potential names its element (VRHFIN) twice");
+      species.push_back({SymbolOfPotential(Before(After(line, "="), ":"))});
+      named = true, weighed = false;
+    } else if (Contains(line, "; ZVAL")) {
+      if (!named || weighed) lines.Fail("A potential's POMASS and ZVAL stand without its element (VRHFIN), or twice");
       ReadMassAndValence(line, species.back());
       // Masses and valences, and the charges made from them, would be the element table's without a word.
       if (!species.back().mass || !species.back().valence) lines.Fail("The potential's POMASS or ZVAL does not read");
+      weighed = true;
+    } else if (Trim(line) == "End of Dataset") {
+      if (!weighed) lines.Fail("A potential ends without its element (VRHFIN) or its POMASS and ZVAL");
+      named = weighed = false, closes = true;
     }
   }
+  if (named && (!weighed || closes))
+    lines.Fail(Sprintf("The file ends inside the potential of %s", species.back().symbol));
   return species;
 }
 
@@ -206,7 +233,7 @@ void ReadPoscarStructure(ReaderContext& context, const Path& runFolder) {
   } catch (const Error& problem) {
     throw NoCoordinatesError(context.file, "POSCAR", Sprintf("not a complete file?\n%s", problem.what()));
   }
-  const std::vector<VaspSpecies> species = SpeciesOf(poscar, context.file, runFolder);
+  const std::vector<VaspSpecies> species = SpeciesOf(poscar, context, runFolder);
   std::vector<AtomSite> sites = SitesOfSpecies(context, species, poscar.counts);
   for (std::size_t i = 0; i < sites.size(); ++i) sites[i].position = poscar.positions[i];
   context.SetCell(poscar.cell);

@@ -119,6 +119,40 @@ TEST(Poscar, ASymbolThatNamesNoElementTakesThePotcarsSpecies) {
   }
 }
 
+// VASP's POTCAR: each potential's element, then its mass and valence, then "End of Dataset". A line of them lost or
+// given twice gave a species another's valence (and so other Bader charges), and a file cut after a potential left the
+// species after it the element table's, unsaid.
+TEST(Poscar, APotcarThatIsNotWholeIsRefusedOrSaid) {
+  const std::string k = " PAW_PBE K_sv 06Sep2000\n   VRHFIN =K: 3s3p4s\n   POMASS =   39.098; ZVAL   =    9.000    mass\n";
+  const std::string br = " PAW_PBE Br 06Sep2000\n   VRHFIN =Br: s2p5\n   POMASS =   79.904; ZVAL   =    7.000    mass\n";
+  const std::string end = " End of Dataset\n";
+  const TemporaryFolder folder;
+  const Path poscar = folder.Write("POSCAR", kPoscar);
+  folder.Write("POTCAR", k + end + br + end);
+  EXPECT_EQ(*Open(poscar).atoms[1].Extras().mass, 79.904);
+  const std::pair<std::string, const char*> refused[] = {
+      {k + end + " PAW_PBE Br\n   POMASS =   79.904; ZVAL   =    7.000\n" + end, "stand without its element"},
+      {" PAW_PBE K_sv\n   VRHFIN =K: 3s3p4s\n" + k + end + br + end, "A potential names its element (VRHFIN) twice"},
+      {k + "   POMASS =   39.098; ZVAL   =    9.000\n" + end + br + end, "stand without its element (VRHFIN), or twice"},
+      {" PAW_PBE K_sv\n   VRHFIN =K: 3s3p4s\n" + end + br + end, "ends without its element (VRHFIN) or its POMASS"},
+      {k + end + end + br + end, "ends without its element"},
+      {k + end + br, "The file ends inside the potential of Br"},
+      {k + end + " PAW_PBE Br\n   VRHFIN =Br: s2p5\n", "The file ends inside the potential of Br"}};
+  for (const auto& [potcar, message] : refused) {
+    folder.Write("POTCAR", potcar);
+    EXPECT_THAT([&] { Open(poscar); }, FailsWith(message)) << potcar;
+  }
+  const std::pair<std::string, const char*> said[] = {
+      {k + end, "POTCAR holds the potentials of the first 1 of the 2 species: the others take the element table's"},
+      {" PAW_PBE K_sv 06Sep2000\n", "POTCAR holds no potential: the species take the element table's"}};
+  for (const auto& [potcar, message] : said) {
+    folder.Write("POTCAR", potcar);
+    const CapturedMessages messages;
+    EXPECT_FALSE(Open(poscar).atoms[1].Extras().mass) << potcar;
+    EXPECT_THAT(messages.texts, ElementsAre(HasSubstr(message))) << potcar;
+  }
+}
+
 TEST(VaspCompanions, BaderChargesUseThePotcarsValence) {
   const TemporaryFolder folder;
   const std::string rule(80, '-');
@@ -150,7 +184,15 @@ TEST(VaspCompanions, ChargeTablesThatAreNotWholeAreLeftOutWithAMessage) {
       {"ACF.dat", "#\n" + rule + "\n1 0 0 0 8.2 1 1\n"},
       {"ACF.dat", "#\n" + rule + "\n1 0 0 0 8.2 1 1\n" + rule + "\n"},
       {"ACF.dat", "#\n" + rule + "\n1 0 0 0 8.2 1 1\n2 2 2 2.5 **** 1 1\n" + rule + "\n"},
-      {"CHARGE.lobster", "POPULATION ANALYSIS\n atom# atom Mulliken Loewdin\n 1 K 0.7 0.6\n 2 Br -0.7 -0.6\n"}};
+      // a row given twice gave the atoms after it their neighbours' charges, and one that lost a number the next column
+      {"ACF.dat", "#\n" + rule + "\n1 0 0 0 8.2 1 1\n2 2 2 7.8 1 1\n" + rule + "\n"},
+      {"ACF.dat", "#\n" + rule + "\n1 0 0 0 8.2 1 1\n1 0 0 0 8.2 1 1\n2 2 2 2.5 7.8 1 1\n" + rule + "\n"},
+      {"CHARGE.lobster", "POPULATION ANALYSIS\n atom# atom Mulliken Loewdin\n 1 K 0.7 0.6\n 2 Br -0.7 -0.6\n"},
+      // a row lost, given twice, or whose number does not read: an atom would keep no charge, unsaid
+      {"CHARGE.lobster", "POPULATION ANALYSIS\n atom# atom Mulliken Loewdin\n 1 K 0.7 0.6\n\n total 0 0\n"},
+      {"CHARGE.lobster", "POPULATION ANALYSIS\n atom# atom Mulliken Loewdin\n 1 K 0.7 0.6\n 1 K 0.7 0.6\n\n"},
+      {"CHARGE.lobster", "POPULATION ANALYSIS\n atom# atom Mulliken Loewdin\n 1 K 0.7 0.6\n 1.2.3 Br -0.7 -0.6\n\n"},
+      {"CHARGE.lobster", "POPULATION ANALYSIS\n atom# atom Mulliken Loewdin\n 1 K 0.7 0.6\n   Br -0.7 -0.6\n\n"}};
   for (const auto& [name, text] : damaged) {
     const TemporaryFolder own;
     const Path file = own.Write(name, text);
@@ -242,6 +284,11 @@ TEST(VaspCompanions, ThermalMatricesOfAnotherCellOrCutShortAreLeftOut) {
     for (const std::string& line : lines) joined += line + "\n";
     return joined;
   };
+  // The file cut after its first `count` lines.
+  const auto first = [&](int count) {
+    const std::vector<std::string> all = matrices(2, 2);
+    return text({all.begin(), all.begin() + count}, 0);
+  };
   const TemporaryFolder folder;
   const Path poscar = folder.Write("POSCAR", kPoscar);
   folder.Write("thermal_displacement_matrices.yaml", text(matrices(2, 2), 0));
@@ -256,7 +303,13 @@ TEST(VaspCompanions, ThermalMatricesOfAnotherCellOrCutShortAreLeftOut) {
         {text(matrices(2, 2), 6), "line 6: The matrices at 100 K end after 1 of the 2 atoms"},
         {text(matrices(2, 2), 0, 6), "line 7: The matrices at 100 K hold more than their 2 atoms"},
         {text(matrices(2, 2), 10), "line 11: The matrices at 100 K hold more than their 2 atoms"},
-        {text(matrices(2, 2), 1), "line 2: The matrices give no count of their atoms (natom)"}}) {
+        {text(matrices(2, 2), 1), "line 2: The matrices give no count of their atoms (natom)"},
+        // The matrices on the cell's axes are held to the count too, so that a file cut inside them is not whole.
+        {text(matrices(2, 2), 9), "line 9: The matrices on the cell's axes at 100 K end after 1 of the 2 atoms"},
+        {first(14), "line 15: The matrices on the cell's axes at 300 K end after 0 of the 2 atoms"},
+        {first(13), "line 14: The matrices at 300 K lack those on the cell's axes that the others have"},
+        {text(matrices(2, 2), 3), "line 4: A matrix stands before the first temperature"},
+        {first(2), "line 3: The file holds no temperature's matrices"}}) {
     folder.Write("thermal_displacement_matrices.yaml", damaged);
     const CapturedMessages messages;
     const molData record = Open(poscar);
@@ -344,7 +397,9 @@ TEST(VaspCompanions, AMeshThatLostOrRepeatedALineIsLeftOut) {
         {text(20, 20), "line 20: The rows of an eigenvector stand without its heading (eigenvector:)"},
         {text(18, 28), "line 62: q-point 1 has 5 modes, the 2 atoms have 6"},
         {text(73, 140), "line 73: The file ends after 1 of its 2 q-points"},
-        {text(2, 2), "line 4: The modes give no count of their q-points (nqpoint) before the first"}}) {
+        {text(2, 2), "line 4: The modes give no count of their q-points (nqpoint) before the first"},
+        // a row that lost its real part, whose imaginary part was taken for it
+        {ReplaceAll(text(0, -1), "- [ 0.110, 0.0 ]", "- [ , 0.0 ]"), "line 11: A displacement"}}) {
     folder.Write("mesh.yaml", damaged);
     const CapturedMessages messages;
     EXPECT_FALSE(Open(poscar).HasVibrations()) << damaged;
