@@ -174,7 +174,8 @@ std::vector<std::vector<atom*>> AromaticRings(model& m) {
 
 void PerceiveAromaticRings(model& m) {
   for (const auto& ring : AromaticRings(m))
-    for (std::size_t i = 0; i < ring.size(); ++i) FindLink(ring[i], ring[(i + 1) % ring.size()])->bt = bondtype(kConjugated);
+    for (std::size_t i = 0; i < ring.size(); ++i)
+      FindLink(ring[i], ring[(i + 1) % ring.size()])->bt = bondtype(kConjugated);
 }
 
 void ConjugateDelocalisedGroups(model& m) {

@@ -32,11 +32,39 @@ bool AzideMiddle(const atom& n) {
   return ends >= 1;
 }
 
+constexpr double kIsonitrileReach = 0.122;  // nm: between an isonitrile's N#C, 1.17 A, and a C=N, 1.28
+
+double Length(const atom& a, const atom& b) {
+  double sum = 0;
+  for (int k = 0; k < 3; ++k) sum += (a.GetCRD(0)[k] - b.GetCRD(0)[k]) * (a.GetCRD(0)[k] - b.GetCRD(0)[k]);
+  return std::sqrt(sum);
+}
+
+constexpr double kDiazoReach = 0.135;  // nm: between a diazo compound's C=N, 1.30 A, and a diazonium's C-N, 1.39
+
+// Whether the nitrogen is the middle one of a diazo compound or diazonium ion, R2C=N+=N- or Ar-N+#N: two
+// neighbours, a carbon and a nitrogen with no other neighbour. Diazomethane's C=N is 1.300 A (microwave spectrum),
+// benzenediazonium's C-N 1.385 A (its tetrafluoroborate's crystal structure).
+bool DiazoMiddle(const atom& n) {
+  if (Element(&n) != 7 || n.cr_list.size() != 2) return false;
+  const atom *a = n.cr_list[0].partner, *b = n.cr_list[1].partner;
+  if (Element(a) != 6) std::swap(a, b);
+  return Element(a) == 6 && Element(b) == 7 && b->cr_list.size() == 1;
+}
+
+// Whether a diazo or diazonium nitrogen's carbon is double-bonded to it, as a diazo compound's, by its length.
+bool DiazoDouble(const atom& middle) {
+  const atom* c = middle.cr_list[Element(middle.cr_list[0].partner) == 6 ? 0 : 1].partner;
+  return Length(middle, *c) < kDiazoReach;
+}
+
 // A formal charge moves a nitrogen, oxygen or sulphur's valence with it (ammonium 4, alkoxide 1) and takes one
 // from a carbon's. A sulphur with three or four neighbours is that of a sulfoxide or sulfone (valence 4 or 6), a
 // phosphorus with four that of a phosphate or phosphine oxide (5). An azide's nitrogens, which a file without
 // charges leaves neutral, take those of R-N=N+=N- (3, 4 and 2): with 3 each they could not all be bonded, and the
-// first nitrogen took a double bond from its ring or chain (phenyl azide lost its aromatic ring).
+// first nitrogen took a double bond from its ring or chain (phenyl azide lost its aromatic ring). So too a diazo
+// compound's, R2C=N+=N- (4 and 2), and a diazonium's, Ar-N+#N (4 and 3): the end nitrogen was left with a single
+// bond, or the N#N with a double one.
 int Valence(const atom& a) {
   const int q = a.formal_charge;
   const int n = static_cast<int>(a.cr_list.size());
@@ -45,6 +73,8 @@ int Valence(const atom& a) {
     case 7:
       if (q == 0 && AzideMiddle(a)) return 4;
       if (q == 0 && n == 1 && AzideMiddle(*a.cr_list[0].partner)) return 2;
+      if (q == 0 && DiazoMiddle(a)) return 4;
+      if (q == 0 && n == 1 && DiazoMiddle(*a.cr_list[0].partner)) return DiazoDouble(*a.cr_list[0].partner) ? 2 : 3;
       return 3 + q;
     case 8: return 2 + q;
     case 15: return n == 4 ? 5 : 3;
@@ -61,14 +91,6 @@ int Spare(const atom& a) {
     used += code == kDouble ? 2 : code == kTriple ? 3 : 1;
   }
   return Valence(a) - used;
-}
-
-constexpr double kIsonitrileReach = 0.122;  // nm: between an isonitrile's N#C, 1.17 A, and a C=N, 1.28
-
-double Length(const atom& a, const atom& b) {
-  double sum = 0;
-  for (int k = 0; k < 3; ++k) sum += (a.GetCRD(0)[k] - b.GetCRD(0)[k]) * (a.GetCRD(0)[k] - b.GetCRD(0)[k]);
-  return std::sqrt(sum);
 }
 
 // Raises single bonds made from distances where both atoms have valence to spare: a bond that is the only choice
