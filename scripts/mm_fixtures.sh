@@ -192,6 +192,10 @@ benzamidinium NC(=[NH2+])c1ccccc1
 dimethylmethaniminium C=[N+](C)C
 dimethyl_sulfone_dative C[S+2]([O-])([O-])C
 trimethylphosphine_oxide_dative C[P+](C)(C)[O-]
+flavylium c1ccc(cc1)-c1ccc2ccccc2[o+]1
+bipyridinium c1ccc(nc1)-c1cccc[nH+]1
+ethyl_diazoacetate CCOC(=O)C=[N+]=[N-]
+benzenediazonium N#[N+]c1ccccc1
 LIST
 # A carboxylic acid's O-H stands cis to its C=O (the Z or syn form, measured for formic and acetic acid and the
 # form of benzoic acid's crystal dimers); the 3D guess above may give the E form, which the force field's barrier

@@ -86,7 +86,7 @@ MOLECULES = [
     ("six-rings", "pyridinium", "c1cc[nH+]cc1"), ("six-rings", "n_methylpyridinium", "C[n+]1ccccc1"),
     ("six-rings", "pyridine_n_oxide", "[O-][n+]1ccccc1"), ("six-rings", "pyrylium", "c1cc[o+]cc1"),
     ("six-rings", "thiopyrylium", "c1cc[s+]cc1"), ("six-rings", "flavylium", "c1ccc(cc1)-c1ccc2ccccc2[o+]1"),
-    ("six-rings", "pyridone", "O=c1cccc[nH]1"),
+    ("six-rings", "pyridone", "O=c1cccc[nH]1"), ("six-rings", "bipyridinium", "c1ccc(nc1)-c1cccc[nH+]1"),
     # Fused rings.
     ("fused rings", "indole", "c1ccc2[nH]ccc2c1"), ("fused rings", "benzofuran", "c1ccc2occc2c1"),
     ("fused rings", "benzothiophene", "c1ccc2sccc2c1"), ("fused rings", "benzimidazole", "c1ccc2[nH]cnc2c1"),

@@ -1605,9 +1605,12 @@ TEST(EverydayMolecules, KindsOfMoleculesTakeTheirTypes) {
   // and one carbon or nitrogen no double bond: their rings are aromatic all the same, as from the MOL file (the
   // pyrylium's carbons were C.2 and one C.3, the tetrazolate's nitrogens N.2 and N.3). An amidinium's carbon keeps
   // its spare valence for its nitrogens, not its ring (benzamidinium's ring lost its aromatic carbons), and an
-  // iminium's carbon takes its C=N (it was C.3, its nitrogen N.3).
-  for (const char* name :
-       {"pyrylium", "methylimidazolium", "methyltetrazolate", "tropylium", "benzamidinium", "dimethylmethaniminium"}) {
+  // iminium's carbon takes its C=N (it was C.3, its nitrogen N.3). A flavylium's or 2,2'-bipyridinium's odd double
+  // bond fell on the bond between its two rings, and both rings lost their aromatic carbons. A diazo compound's end
+  // nitrogen was left with a single bond (N.3), and a diazonium's N#N was an N=N (N.2).
+  for (const char* name : {"pyrylium", "methylimidazolium", "methyltetrazolate", "tropylium", "benzamidinium",
+                           "dimethylmethaniminium", "flavylium", "bipyridinium", "ethyl_diazoacetate",
+                           "benzenediazonium"}) {
     const molData file = ReadFixture(name);
     molData view = file;
     view.CurrentStep().bonds.clear();

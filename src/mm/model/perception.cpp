@@ -42,7 +42,8 @@ int PiElectrons(const atom* a) {
   }
 }
 
-// Every ring of five to seven atoms, each once, as the walk round it.
+}  // namespace
+
 std::vector<std::vector<atom*>> SmallRings(model& m) {
   std::set<std::vector<atom*>> seen;
   std::vector<std::vector<atom*>> rings;
@@ -71,8 +72,6 @@ std::vector<std::vector<atom*>> SmallRings(model& m) {
   }
   return rings;
 }
-
-}  // namespace
 
 std::vector<bond*> BondByDistances(model& m) {
   std::vector<Vector3> points;
@@ -124,7 +123,7 @@ std::vector<bond*> BondByDistances(model& m) {
   return made;
 }
 
-void PerceiveAromaticRings(model& m) {
+std::vector<std::vector<atom*>> AromaticRings(model& m) {
   const std::vector<std::vector<atom*>> small = SmallRings(m);
   // Whether the ring's pi electrons are 6 (or two rings' 10). An ion read without its charge (pyridinium,
   // imidazolium or pyrylium from an XYZ file) has one more or one fewer, and an atom that gives one electron
@@ -162,14 +161,21 @@ void PerceiveAromaticRings(model& m) {
     if (aromatic[i]) rings.push_back(small[i]);
   std::set<const atom*> in_rings;
   for (const auto& ring : rings) in_rings.insert(ring.begin(), ring.end());
+  std::vector<std::vector<atom*>> kept;
   for (const auto& ring : rings) {
     bool exocyclic = false;
     for (const atom* a : ring)
       for (const connection& c : a->cr_list)
         exocyclic = exocyclic || (c.link->bt.GetValue() == kDouble && !in_rings.contains(c.partner));
-    if (exocyclic) continue;
-    for (std::size_t i = 0; i < ring.size(); ++i) FindLink(ring[i], ring[(i + 1) % ring.size()])->bt = bondtype(kConjugated);
+    if (!exocyclic) kept.push_back(ring);
   }
+  return kept;
+}
+
+void PerceiveAromaticRings(model& m) {
+  for (const auto& ring : AromaticRings(m))
+    for (std::size_t i = 0; i < ring.size(); ++i)
+      FindLink(ring[i], ring[(i + 1) % ring.size()])->bt = bondtype(kConjugated);
 }
 
 void ConjugateDelocalisedGroups(model& m) {

@@ -15,6 +15,13 @@ namespace osprey::mm {
 // So the far corners of a four-membered ring, 2.1 A apart, are never bonded. Answers the bonds made.
 std::vector<bond*> BondByDistances(model& m);
 
+// Every ring of five to seven three-bonded carbons, two- or three-bonded nitrogens and two-bonded oxygens and
+// sulphurs, each once, as the walk round it.
+std::vector<std::vector<atom*>> SmallRings(model& m);
+
+// The rings that PerceiveAromaticRings makes aromatic, as the walk round each; the model is not changed.
+std::vector<std::vector<atom*>> AromaticRings(model& m);
+
 // Five- to seven-membered rings of three-bonded carbons, two- or three-bonded nitrogens and two-bonded oxygens and
 // sulphurs with six pi electrons, fused rings included, become conjugated all round, from a puckered start as much
 // as from a flat one. A ring atom with a double bond to an atom outside every such ring (a ring C=O, as in a

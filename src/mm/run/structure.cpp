@@ -32,11 +32,39 @@ bool AzideMiddle(const atom& n) {
   return ends >= 1;
 }
 
+constexpr double kIsonitrileReach = 0.122;  // nm: between an isonitrile's N#C, 1.17 A, and a C=N, 1.28
+
+double Length(const atom& a, const atom& b) {
+  double sum = 0;
+  for (int k = 0; k < 3; ++k) sum += (a.GetCRD(0)[k] - b.GetCRD(0)[k]) * (a.GetCRD(0)[k] - b.GetCRD(0)[k]);
+  return std::sqrt(sum);
+}
+
+constexpr double kDiazoReach = 0.135;  // nm: between a diazo compound's C=N, 1.30 A, and a diazonium's C-N, 1.39
+
+// Whether the nitrogen is the middle one of a diazo compound or diazonium ion, R2C=N+=N- or Ar-N+#N: two
+// neighbours, a carbon and a nitrogen with no other neighbour. Diazomethane's C=N is 1.300 A (microwave spectrum),
+// benzenediazonium's C-N 1.385 A (its tetrafluoroborate's crystal structure).
+bool DiazoMiddle(const atom& n) {
+  if (Element(&n) != 7 || n.cr_list.size() != 2) return false;
+  const atom *a = n.cr_list[0].partner, *b = n.cr_list[1].partner;
+  if (Element(a) != 6) std::swap(a, b);
+  return Element(a) == 6 && Element(b) == 7 && b->cr_list.size() == 1;
+}
+
+// Whether a diazo or diazonium nitrogen's carbon is double-bonded to it, as a diazo compound's, by its length.
+bool DiazoDouble(const atom& middle) {
+  const atom* c = middle.cr_list[Element(middle.cr_list[0].partner) == 6 ? 0 : 1].partner;
+  return Length(middle, *c) < kDiazoReach;
+}
+
 // A formal charge moves a nitrogen, oxygen or sulphur's valence with it (ammonium 4, alkoxide 1) and takes one
 // from a carbon's. A sulphur with three or four neighbours is that of a sulfoxide or sulfone (valence 4 or 6), a
 // phosphorus with four that of a phosphate or phosphine oxide (5). An azide's nitrogens, which a file without
 // charges leaves neutral, take those of R-N=N+=N- (3, 4 and 2): with 3 each they could not all be bonded, and the
-// first nitrogen took a double bond from its ring or chain (phenyl azide lost its aromatic ring).
+// first nitrogen took a double bond from its ring or chain (phenyl azide lost its aromatic ring). So too a diazo
+// compound's, R2C=N+=N- (4 and 2), and a diazonium's, Ar-N+#N (4 and 3): the end nitrogen was left with a single
+// bond, or the N#N with a double one.
 int Valence(const atom& a) {
   const int q = a.formal_charge;
   const int n = static_cast<int>(a.cr_list.size());
@@ -45,6 +73,8 @@ int Valence(const atom& a) {
     case 7:
       if (q == 0 && AzideMiddle(a)) return 4;
       if (q == 0 && n == 1 && AzideMiddle(*a.cr_list[0].partner)) return 2;
+      if (q == 0 && DiazoMiddle(a)) return 4;
+      if (q == 0 && n == 1 && DiazoMiddle(*a.cr_list[0].partner)) return DiazoDouble(*a.cr_list[0].partner) ? 2 : 3;
       return 3 + q;
     case 8: return 2 + q;
     case 15: return n == 4 ? 5 : 3;
@@ -53,12 +83,14 @@ int Valence(const atom& a) {
   }
 }
 
-constexpr double kIsonitrileReach = 0.122;  // nm: between an isonitrile's N#C, 1.17 A, and a C=N, 1.28
-
-double Length(const atom& a, const atom& b) {
-  double sum = 0;
-  for (int k = 0; k < 3; ++k) sum += (a.GetCRD(0)[k] - b.GetCRD(0)[k]) * (a.GetCRD(0)[k] - b.GetCRD(0)[k]);
-  return std::sqrt(sum);
+// The valence an atom's bonds leave it.
+int Spare(const atom& a) {
+  int used = 0;
+  for (const connection& c : a.cr_list) {
+    const int code = c.link->bt.GetValue();
+    used += code == kDouble ? 2 : code == kTriple ? 3 : 1;
+  }
+  return Valence(a) - used;
 }
 
 // Raises single bonds made from distances where both atoms have valence to spare: a bond that is the only choice
@@ -69,13 +101,7 @@ void OrderBonds(const std::vector<bond*>& guessed) {
   for (bond* b : guessed)
     for (const atom* end : b->atmr) {
       own[end].push_back(b);
-      if (spare.contains(end)) continue;
-      int used = 0;
-      for (const connection& c : end->cr_list) {
-        const int code = c.link->bt.GetValue();
-        used += code == kDouble ? 2 : code == kTriple ? 3 : 1;
-      }
-      spare[end] = Valence(*end) - used;
+      if (!spare.contains(end)) spare[end] = Spare(*end);
     }
   // An isonitrile's end carbon, bonded to its nitrogen alone and as near as a nitrile's (1.17 A against C=N's
   // 1.28), is triple-bonded to it: with the nitrogen's valence of 3 it would be left a C=N.
@@ -138,6 +164,55 @@ void OrderBonds(const std::vector<bond*>& guessed) {
       --spare[end];
       for (bond* b : own[end]) check.insert(check.end(), {b->atmr[0], b->atmr[1]});
     }
+  }
+}
+
+// An ion read without its charge has an odd number of atoms to pair, and one is left without its double bond. The
+// ordering may put the last pair across the bond between two rings and leave the odd atom in one of them: a
+// flavylium's pyrylium ring and its phenyl, or 2,2'-bipyridinium's two rings, then had an exocyclic C=C each and
+// lost their aromatic carbons. Such a double bond between two rings that share no ring is made single again and
+// the ordering goes on from there; the change is kept where no more atoms are left unpaired and more atoms stand
+// in aromatic rings (a C=C that truly joins two rings, as indigo's, leaves two atoms unpaired and stays).
+void UnpairRingLinks(model& m, const std::vector<bond*>& guessed) {
+  auto unpaired = [&] {
+    std::set<const atom*> left;
+    for (const bond* b : guessed)
+      for (const atom* end : b->atmr)
+        if (Spare(*end) > 0) left.insert(end);
+    return left.size();
+  };
+  std::size_t left = unpaired();
+  if (left == 0) return;
+  const std::vector<std::vector<atom*>> rings = SmallRings(m);
+  std::unordered_map<const atom*, std::set<std::size_t>> ring_of;
+  for (std::size_t r = 0; r < rings.size(); ++r)
+    for (const atom* a : rings[r]) ring_of[a].insert(r);
+  auto aromatic_atoms = [&] {
+    std::set<const atom*> atoms;
+    for (const auto& ring : AromaticRings(m)) atoms.insert(ring.begin(), ring.end());
+    return atoms.size();
+  };
+  std::size_t aromatic = aromatic_atoms();
+  for (bond* link : guessed) {
+    if (link->bt.GetValue() != kDouble) continue;
+    const auto x = ring_of.find(link->atmr[0]), y = ring_of.find(link->atmr[1]);
+    if (x == ring_of.end() || y == ring_of.end() ||
+        std::any_of(x->second.begin(), x->second.end(), [&](std::size_t r) { return y->second.contains(r); }))
+      continue;
+    std::vector<int> before;
+    for (const bond* b : guessed) before.push_back(b->bt.GetValue());
+    link->bt = bondtype(kSingle);
+    std::vector<bond*> others;
+    for (bond* b : guessed)
+      if (b != link) others.push_back(b);
+    OrderBonds(others);
+    const std::size_t now_left = unpaired(), now_aromatic = aromatic_atoms();
+    if (now_left <= left && now_aromatic > aromatic) {
+      left = now_left;
+      aromatic = now_aromatic;
+      continue;
+    }
+    for (std::size_t k = 0; k < guessed.size(); ++k) guessed[k]->bt = bondtype(before[k]);
   }
 }
 
@@ -235,6 +310,7 @@ BuiltModel BuildModel(const molData& record, const ElementTable&) {
       guessed = BondByDistances(m);
       built.bonds_from_distances = static_cast<int>(guessed.size());
       OrderBonds(guessed);
+      UnpairRingLinks(m, guessed);
     }
     PerceiveAromaticRings(m);
     if (!record.bondsFromFile) RaiseIminiums(guessed);
