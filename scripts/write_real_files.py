@@ -41,6 +41,7 @@ class Expect:
     vibrations: list = None  # of each set its modes, each (frequency, displacements of the atoms or None)
     tensors: tuple = None  # the temperatures, and of each an atom's Cartesian displacement matrix (in file order)
     displacement_tolerance: float = 1e-6
+    cells: list = None  # of each step its own cell, where the steps' cells differ
 
 
 def expect(images, tolerance=1e-6, charges=None, periodic=None, distances_only=False):
@@ -215,6 +216,24 @@ ase_files = {
     "ase/options/Fe/elk.in": (iron, "elk-in", {}, 1e-6),
     "ase/options/ZnO/elk.in": (shaken(zno), "elk-in", {"parameters": {"tasks": 0, "ngridk": (4, 4, 3),
                                                                       "rgkmax": 7.0, "xctype": 20}}, 1e-6),
+    # A k-point grid with its offsets (K_POINTS automatic), and a spacing that ASE turns into one.
+    "ase/options/kpoints.pwi": (shaken(salt), "espresso-in", {"pseudopotentials": {"Na": "Na.upf", "Cl": "Cl.upf"},
+                                                             "kpts": (4, 4, 4), "koffset": (1, 1, 1)}, 1e-6),
+    "ase/options/kspacing.pwi": (shaken(zno), "espresso-in", {"pseudopotentials": {"Zn": "Zn.upf", "O": "O.upf"},
+                                                             "kspacing": 0.2}, 1e-6),
+    "ase/options/labelled/POSCAR": (shaken(salt), "vasp", {"label": "rock salt, shaken", "direct": True}, 1e-6),
+    # Only the symbols and positions, and no comment of its own: the line under the count is empty.
+    "ase/options/columns.xyz": (shaken(zno), "extxyz", {"columns": ["symbols", "positions"], "write_info": False},
+                                1e-6),
+    # A cell that grows from frame to frame, each with PBC=ON.
+    "ase/options/salt_steps.arc": (salt_steps, "dmol-arc", {}, 1e-6),
+    # SHELX's .res begins "TITL", as a Schakal file does, but lists its atoms without ATOM cards: no reader takes it.
+    "ase/options/NaCl.res": (salt, "res", {}, "refused"),
+    # Formats that no reader takes, held to opening as none.
+    "ase/options/NaCl.xsf": (salt, "xsf", {}, "no reader"),
+    "ase/options/NaCl.lammps-data": (salt, "lammps-data", {}, "no reader"),
+    "ase/options/water.gro": (water, "gromacs", {}, "no reader"),
+    "ase/options/turbomole/coord": (water, "turbomole", {}, "no reader"),
 }
 
 files = {}  # name: what it must read as
@@ -253,6 +272,10 @@ def ase_expect(name, atoms, format, tolerance):
         steps = [a.copy() for a in steps]
         for a in steps:
             a.positions += a.cell.lengths() / 2
+    if format == "dmol-arc" and images[0].pbc.any():  # each frame has a cell of its own
+        wanted = expect(steps, tolerance)
+        wanted.cells = [a.cell.array.copy() for a in steps]
+        return wanted
     if format == "cif":  # each data block is a structure of its own
         wanted = expect(steps, tolerance)
         wanted.more = [expect(a, tolerance) for a in images[1:]]
@@ -268,6 +291,9 @@ try:
     from pymatgen.core import Lattice, Molecule, Structure
     from pymatgen.io.cif import CifWriter
     from pymatgen.io.gaussian import GaussianInput
+    from pymatgen.io.lmto import LMTOCtrl
+    from pymatgen.io.nwchem import NwInput, NwTask
+    from pymatgen.io.qchem.inputs import QCInput
     from pymatgen.io.pwscf import PWInput
     from pymatgen.io.vasp import Poscar
     from pymatgen.io.xyz import XYZ
@@ -360,6 +386,43 @@ try:
         "pymatgen/options/TiO2.pwi": (lambda path: PWInput(tio2, pseudo={"Ti": "Ti.upf", "O": "O.upf"},
                                                            control={"calculation": "scf"}).write_file(path),
                                       from_structure(tio2, 1e-5)),
+        # A route with the "#N" tag and sections after the atoms, which the route's Read asks for.
+        "pymatgen/options/methane_sections.com": (
+            lambda path: GaussianInput(methane, functional="B3LYP", basis_set="6-31G(d)", dieze_tag="#N",
+                                       route_parameters={"SCRF": "(PCM,Read)"},
+                                       input_parameters={"EPS": 12, "RSOLV": 1.5}).write_file(path, cart_coords=True),
+            from_structure(methane, 1e-6)),
+        # VASP 4's layout, whose species the POTCAR gives: there is none beside it.
+        "pymatgen/options/vasp4/POSCAR": (lambda path: Poscar(tio2).write_file(path, vasp4_compatible=True),
+                                          "refused"),
+        # A k-point grid with its shifts, and the cutoff in &SYSTEM.
+        "pymatgen/options/CsCl_kpoints.pwi": (
+            lambda path: PWInput(cscl, pseudo={"Cs": "Cs.upf", "Cl": "Cl.upf"}, system={"ecutwfc": 30},
+                                 kpoints_mode="automatic", kpoints_grid=(4, 4, 4), kpoints_shift=(1, 1, 1))
+            .write_file(path), from_structure(cscl, 1e-5)),
+        # A POSCAR sorted by electronegativity, under a comment of its own.
+        "pymatgen/options/sorted/POSCAR": (
+            lambda path: Poscar(wurtzite, sort_structure=True, comment="wurtzite, sorted").write_file(path),
+            from_structure(wurtzite, 1e-6)),
+        # A route of a basis set given in the input, with a Link 0 line and a title of its own.
+        "pymatgen/options/methane_gen.com": (
+            lambda path: GaussianInput(methane, functional="B3LYP", basis_set="Gen", title="methane, own basis",
+                                       gen_basis="C H 0\n6-31G\n****", link0_parameters={"%mem": "1GB"})
+            .write_file(path, cart_coords=True), from_structure(methane, 1e-6)),
+        # The asymmetric unit of wurtzite's group on the cell as it stands, not moved to the group's origin.
+        "pymatgen/options/ZnO_unrefined.cif": (
+            lambda path: CifWriter(wurtzite, symprec=0.01, refine_struct=False).write_file(path),
+            from_structure(wurtzite, 1e-6)),
+        # LMTO's CTRL of CsCl and of a shaken rutile: the cell in units of ALAT (bohr), the sites in those of the cell.
+        "pymatgen/options/CsCl/CTRL": (lambda path: LMTOCtrl(cscl).write_file(path), from_structure(cscl, 1e-5)),
+        "pymatgen/options/TiO2/CTRL": (lambda path: LMTOCtrl(tio2).write_file(path), from_structure(tio2, 1e-5)),
+        # AIRSS's .res, SHELX's layout: no reader takes it. Q-Chem's and NWChem's inputs, which no reader takes.
+        "pymatgen/options/CsCl.res": (lambda path: cscl.to(filename=path, fmt="res"), "refused"),
+        "pymatgen/options/methane.qin": (
+            lambda path: QCInput(methane, rem={"method": "b3lyp", "basis": "6-31g*", "job_type": "sp"})
+            .write_file(path), "no reader"),
+        "pymatgen/options/methane.nw": (lambda path: NwInput(methane, [NwTask.dft_task(methane)]).write_file(path),
+                                        "no reader"),
     }
     files.update(pymatgen_files)
 except ImportError as problem:
@@ -420,6 +483,66 @@ def openbabel_files(folder):
     # writes with its Cartesian coordinates under the tags of fractional ones, and no cell.
     listed["openbabel/options/benzene.cif"] = (obabel(source), "refused")
     listed["openbabel/options/benzene.mol2"] = (obabel(source), "refused")
+    listed.update(openbabel_inputs(folder, source))
+    return listed
+
+
+# Open Babel's inputs of the quantum chemistry codes with keywords of one's own (-xk) or a header from a file (-xf);
+# Gasteiger charges in the columns of HyperChem and PDBQT; two molecules as two models of a PDB file and two
+# records of a MOL file; a PDB file with the origin in its CRYST1 record; a molecule built in 3D.
+def openbabel_inputs(folder, source):
+    header = os.path.join(folder, "openbabel/options/header.txt")
+
+    def with_header(path):
+        os.makedirs(os.path.dirname(header), exist_ok=True)
+        write_text(header, "%chk=benzene.chk\n%mem=1GB\n#P HF/STO-3G SCF=Tight\n")
+        try:
+            obabel(source, "-xf", header)(path)
+        finally:
+            os.remove(header)
+
+    water_xyz = os.path.join(folder, "ase/water.xyz")
+    rutile_cif = os.path.join(folder, "ase/TiO2.cif")
+    two = expect(benzene, 1e-3)
+    two.more = [expect(water, 1e-4)]
+    built = os.path.join(folder, "openbabel/options/glycine_3d.mol")
+    listed = {
+        "openbabel/options/benzene_keywords.gjf": (obabel(source, "-xk", "#P B3LYP/6-31G(d) Opt Freq"),
+                                                   expect(benzene, 1e-3)),
+        "openbabel/options/benzene_header.gjf": (with_header, expect(benzene, 1e-3)),
+        "openbabel/options/benzene.com": (obabel(source), expect(benzene, 1e-3)),
+        "openbabel/options/benzene_mmcif.cif": (obabel(source, "-ommcif"), expect(benzene, 1e-3)),
+        "openbabel/options/benzene_ext.xyz": (obabel(source, "-oexyz"), expect(benzene, 1e-3)),
+        # Ghemical's file, a format that is named but not read.
+        "openbabel/options/benzene.gpr": (obabel(source), "no reader"),
+        "openbabel/options/benzene_keywords.inp": (
+            obabel(source, "-ogamin", "-xk", " $CONTRL RUNTYP=OPTIMIZE SCFTYP=RHF $END\n $BASIS GBASIS=N31 NGAUSS=6 $END"),
+            expect(benzene, 1e-3)),
+        # HyperChem's charge column holds them, which the reader passes over (its atoms have none).
+        "openbabel/options/benzene_charges.hin": (obabel(source, "--partialcharge", "gasteiger"),
+                                                  expect(benzene, 1e-3)),
+        "openbabel/options/benzene_charges.pdbqt": (obabel(source, "--partialcharge", "gasteiger"),
+                                                    expect(without_hydrogen(benzene), 1e-3)),
+        "openbabel/options/two.pdb": (obabel([source, water_xyz]), expect([benzene, water], 1e-3)),
+        "openbabel/options/two.mol": (obabel([source, water_xyz]), two),
+        "openbabel/options/TiO2_origin.pdb": (obabel(rutile_cif, "-xo"), expect(rutile, 1e-3)),
+        "openbabel/options/TiO2.cml": (obabel(rutile_cif), expect(rutile, 1e-4)),
+        "openbabel/options/TiO2.gjf": (obabel(rutile_cif, "-xu"), expect(rutile, 1e-4)),
+        "openbabel/options/glycine_3d.mol": (
+            lambda path: subprocess.run(["obabel", "-:[NH3+]CC(=O)[O-]", "-h", "--gen3d", "-O", path], check=True,
+                                        capture_output=True),
+            lambda path: expect(read(path, format="sdf"), 1e-4, charges=[1, 0, 0, 0, -1, 0, 0, 0, 0, 0])),
+        "openbabel/options/glycine_3d.cml": (obabel(built), lambda path: expect(read(built, format="sdf"), 1e-4)),
+        # ORCA's input, named .inp as GAMESS's and Gaussian's: no reader takes it, and Gaussian's refuses it.
+        "openbabel/options/benzene_orca.inp": (obabel(source, "-oorcainp"), "refused"),
+        # ADF's input, whose first word is "TITLE": Schakal's reader takes a file that begins "TITL", and finds no atoms.
+        "openbabel/options/benzene.adf": (obabel(source, "-oadf"), "refused"),
+        # Inputs of MOPAC, NWChem, Q-Chem and Turbomole, which no reader takes.
+        "openbabel/options/benzene.mop": (obabel(source), "no reader"),
+        "openbabel/options/benzene.nw": (obabel(source), "no reader"),
+        "openbabel/options/benzene.qcin": (obabel(source), "no reader"),
+        "openbabel/options/turbomole/coord": (obabel(source, "-otmol"), "no reader"),
+    }
     return listed
 
 
@@ -564,8 +687,30 @@ def gemmi_files():
         structure.add_model(model)
         structure.write_pdb(path)
 
+    # The same models without TER records, with TER records that carry no serial number, and as mmCIF of only the
+    # atoms (no cell) or the atoms with the cell and group.
+    def models_pdb_with(path, **options):
+        models_pdb(path)
+        gemmi.read_structure(path).write_pdb(path, **options)
+
+    def models_groups(path, cell):
+        models_pdb(path + ".pdb")
+        structure = gemmi.read_structure(path + ".pdb")
+        os.remove(path + ".pdb")
+        groups = gemmi.MmcifOutputGroups(False)
+        groups.atoms = True
+        groups.cell = groups.symmetry = cell
+        structure.make_mmcif_document(groups).write_file(path)
+
     water_box = [Atoms(a.get_chemical_symbols(), a.positions, cell=[10, 10, 10], pbc=True) for a in water_steps[:2]]
+    water_free = [Atoms(a.get_chemical_symbols(), a.positions) for a in water_steps[:2]]
     return {
+        "gemmi/options/water_no_ter.pdb": (lambda path: models_pdb_with(path, ter_records=False),
+                                           expect(water_box, 1e-3)),
+        "gemmi/options/water_bare_ter.pdb": (lambda path: models_pdb_with(path, numbered_ter=False),
+                                             expect(water_box, 1e-3)),
+        "gemmi/options/water_atoms.cif": (lambda path: models_groups(path, False), expect(water_free, 1e-3)),
+        "gemmi/options/water_atoms_cell.cif": (lambda path: models_groups(path, True), expect(water_box, 1e-3)),
         "gemmi/options/water_models.cif": (models_mmcif, expect(water_box, 1e-3)),
         "gemmi/options/water_alternates.pdb": (alternates_pdb, expect(water_box[0], 1e-3)),
         "gemmi/options/water_minimal.pdb": (lambda path: (models_pdb(path), gemmi.read_structure(path)
@@ -579,7 +724,12 @@ def gemmi_files():
 def gemmi_benzene(folder):
     import gemmi
     source = os.path.join(folder, "ase/benzene.pdb")
-    return {"gemmi/benzene.pdb": (lambda path: gemmi.read_structure(source).write_pdb(path), expect(benzene, 1e-3))}
+    def benzene_mmcif(path):
+        structure = gemmi.read_structure(source)
+        structure.setup_entities()
+        structure.make_mmcif_document().write_file(path)
+    return {"gemmi/benzene.pdb": (lambda path: gemmi.read_structure(source).write_pdb(path), expect(benzene, 1e-3)),
+            "gemmi/options/benzene.cif": (benzene_mmcif, expect(benzene, 1e-3))}
 
 
 # phonopy writes a unit cell, the perfect supercell and the displaced ones in the input format of each code, in that
@@ -932,7 +1082,7 @@ def read_dump(path):
             continue
         if depth == 0:  # a record, or a line of a text that breaks across lines, such as the info text
             if words[0] == "record":
-                record = {"cell": None, "atoms": [], "vibrations": []}
+                record = {"cell": None, "atoms": [], "vibrations": [], "lattices": []}
                 records.append(record)
         elif record is None:
             continue
@@ -943,6 +1093,8 @@ def read_dump(path):
             modes = [] if words[0] == "vibrations" else None
             if modes is not None:
                 record["vibrations"].append(modes)
+            if words[0] == "step":
+                record["lattices"].append(None)
             if words[0] == "tensorTemperatures":
                 record["temperatures"] = [float(w) for w in words[1:]]
         elif modes is not None:  # a set's modes, each with its fields
@@ -950,6 +1102,8 @@ def read_dump(path):
                 modes.append({})
             elif depth == 3 and modes and len(words) > 1:
                 modes[-1][words[0]] = [float(w) for w in words[1:]] if words[0] != "name" else words[1:]
+        elif depth == 2 and words[0] == "lattice" and record["lattices"] and atom is None:
+            record["lattices"][-1] = np.array([float(w) for w in words[1:10]]).reshape(3, 3)
         elif depth == 2 and words[0] == "vectors" and record["cell"] is None:
             record["cell"] = np.array([float(w) for w in words[1:10]]).reshape(3, 3)
         elif depth == 2 and atom is not None and len(words) > 1:
@@ -1032,15 +1186,19 @@ def judge_record(name, wanted, record):
         places = np.array([place for _, place in present])
         numbers = [element_number(s) for s in symbols]
         if wanted.cell is not None:
-            if record["cell"] is None:
+            cell, read_cell = wanted.cell, record["cell"]
+            if wanted.cells is not None:  # each step's own
+                lattices = record["lattices"]
+                cell, read_cell = wanted.cells[step], lattices[step] if step < len(lattices) else None
+            if read_cell is None:
                 return [f"{name}: read without its cell"]
-            expected, read = lengths_angles(wanted.cell), lengths_angles(record["cell"])
-            if np.abs(expected - read).max() > max(wanted.tolerance, 1e-6) and step == 0:
-                problems.append(f"{name}: cell {np.round(read, 6)}, written {np.round(expected, 6)}")
-            fractions = np.linalg.solve(wanted.cell.T, np.array(positions).T).T
-            read_fractions = np.linalg.solve(record["cell"].T, places.T).T
+            expected, read = lengths_angles(cell), lengths_angles(read_cell)
+            if np.abs(expected - read).max() > max(wanted.tolerance, 1e-6) and (step == 0 or wanted.cells):
+                problems.append(f"{name}, step {step + 1}: cell {np.round(read, 6)}, written {np.round(expected, 6)}")
+            fractions = np.linalg.solve(cell.T, np.array(positions).T).T
+            read_fractions = np.linalg.solve(read_cell.T, places.T).T
             problems += match_sites(f"{name}, step {step + 1}", list(zip(numbers, fractions)),
-                                    list(zip(elements, read_fractions)), wanted.cell, wanted.tolerance)
+                                    list(zip(elements, read_fractions)), cell, wanted.tolerance)
             continue
         if elements != numbers:
             return problems + [f"{name}, step {step + 1}: elements {elements}, written {numbers}"]
@@ -1060,7 +1218,7 @@ def judge_record(name, wanted, record):
         problems += judge_tensors(name, wanted.tensors, record.get("temperatures", []), atoms)
     if wanted.charges is not None:
         read = [float(a.get("charge1", ["nan"])[0]) for a in atoms if placements(a, count)[0] is not None]
-        if np.abs(np.array(read) - np.array(wanted.charges)).max() > 1e-6:
+        if len(read) != len(wanted.charges) or not np.abs(np.array(read) - np.array(wanted.charges)).max() <= 1e-6:
             problems.append(f"{name}: charges {read}, written {wanted.charges}")
     return problems
 
