@@ -124,6 +124,13 @@ moving = shaken(salt, seed=5)
 moving.set_velocities(np.random.default_rng(6).uniform(-0.01, 0.01, (8, 3)))
 moving.calc = SinglePointCalculator(moving, forces=np.random.default_rng(7).uniform(-1, 1, (8, 3)))
 
+# A triclinic cell of four species at places of its own (a test of the layout, not a published structure), turned
+# about z so that no edge lies along x: a writer whose format takes a along x and b in the xy plane turns it back.
+skew = Atoms("OKOAlSiO", pbc=True, cell=[[5.1, 0, 0], [0.9, 6.2, 0], [-1.1, 0.7, 7.3]],
+             scaled_positions=[(0.1, 0.2, 0.3), (0.45, 0.05, 0.6), (0.7, 0.4, 0.15), (0.3, 0.7, 0.8),
+                               (0.85, 0.85, 0.45), (0.6, 0.3, 0.9)])
+skew.set_cell(skew.cell.array @ [[0.6, 0.8, 0], [-0.8, 0.6, 0], [0, 0, 1]], scale_atoms=True)
+
 ase_files = {
     "ase/NaCl.cif": (salt, "cif", {}, 1e-4),
     "ase/TiO2.cif": (rutile, "cif", {}, 1e-4),
@@ -227,6 +234,12 @@ ase_files = {
                                 1e-6),
     # A cell that grows from frame to frame, each with PBC=ON.
     "ase/options/salt_steps.arc": (salt_steps, "dmol-arc", {}, 1e-6),
+    # The skew cell in the formats that turn it to their own axes, and in DL_POLY's, whose origin is its centre.
+    "ase/options/skew.car": (skew, "dmol-car", {}, 1e-4),  # the PBC line's lengths and angles have five decimals
+    "ase/options/skew.pdb": (skew, "proteindatabank", {}, 5e-3),  # CRYST1's angles have two decimals
+    "ase/options/skew.ascii": (skew, "v-sim", {}, 1e-6),
+    "ase/options/skew.struct": (skew, "struct", {}, 1e-5),
+    "ase/options/skew/CONFIG": (skew, "dlp4", {}, 1e-6),
     # SHELX's .res begins "TITL", as a Schakal file does, but lists its atoms without ATOM cards: no reader takes it.
     "ase/options/NaCl.res": (salt, "res", {}, "refused"),
     # Formats that no reader takes, held to opening as none.
@@ -268,10 +281,10 @@ def ase_expect(name, atoms, format, tolerance):
     steps = images if format in ("extxyz", "xyz", "proteindatabank", "dmol-arc") else images[:1]
     if format in ("extxyz", "xyz"):  # the comment line's lattice and the further columns are not read
         return expect(steps, tolerance, periodic=False)
-    if format == "dlp4" and images[0].pbc.any():  # DL_POLY's origin is the cell's centre: half of each edge is added
+    if format == "dlp4" and images[0].pbc.any():  # DL_POLY's origin is the cell's centre, half the sum of its edges
         steps = [a.copy() for a in steps]
         for a in steps:
-            a.positions += a.cell.lengths() / 2
+            a.positions += a.cell.array.sum(axis=0) / 2
     if format == "dmol-arc" and images[0].pbc.any():  # each frame has a cell of its own
         wanted = expect(steps, tolerance)
         wanted.cells = [a.cell.array.copy() for a in steps]
