@@ -519,6 +519,8 @@ def openbabel_inputs(folder, source):
     two = expect(benzene, 1e-3)
     two.more = [expect(water, 1e-4)]
     built = os.path.join(folder, "openbabel/options/glycine_3d.mol")
+    glycine = os.path.join(folder, "openbabel/options/glycine.mol")
+    glycine_charges = [1, 0, 0, 0, -1, 0, 0, 0, 0, 0]
     listed = {
         "openbabel/options/benzene_keywords.gjf": (obabel(source, "-xk", "#P B3LYP/6-31G(d) Opt Freq"),
                                                    expect(benzene, 1e-3)),
@@ -526,6 +528,20 @@ def openbabel_inputs(folder, source):
         "openbabel/options/benzene.com": (obabel(source), expect(benzene, 1e-3)),
         "openbabel/options/benzene_mmcif.cif": (obabel(source, "-ommcif"), expect(benzene, 1e-3)),
         "openbabel/options/benzene_ext.xyz": (obabel(source, "-oexyz"), expect(benzene, 1e-3)),
+        # CIF with its bonds in a _geom_bond loop; PDBQT that keeps every hydrogen, and a rigid
+        # molecule (ROOT without branches); MOL and SD with an ASCII depiction as a data item, and with every valence.
+        "openbabel/options/TiO2_bonds.cif": (obabel(rutile_cif, "-xg"), expect(rutile, 1e-4)),
+        "openbabel/options/benzene_hydrogens.pdbqt": (obabel(source, "-xh"), expect(benzene, 1e-3)),
+        "openbabel/options/benzene_rigid.pdbqt": (obabel(source, "-xr"), expect(without_hydrogen(benzene), 1e-3)),
+        "openbabel/options/glycine_depiction.sd": (obabel(glycine, "-xE"),
+                                                   lambda path: expect(read(glycine, format="sdf"), 1e-4,
+                                                                       charges=glycine_charges)),
+        "openbabel/options/glycine_depiction.mol": (obabel(glycine, "-xE"),
+                                                    lambda path: expect(read(glycine, format="sdf"), 1e-4,
+                                                                        charges=glycine_charges)),
+        "openbabel/options/glycine_valence.mol": (obabel(glycine, "-xv"),
+                                                  lambda path: expect(read(glycine, format="sdf"), 1e-4,
+                                                                      charges=glycine_charges)),
         # Ghemical's file, a format that is named but not read.
         "openbabel/options/benzene.gpr": (obabel(source), "no reader"),
         "openbabel/options/benzene_keywords.inp": (
@@ -544,7 +560,7 @@ def openbabel_inputs(folder, source):
         "openbabel/options/glycine_3d.mol": (
             lambda path: subprocess.run(["obabel", "-:[NH3+]CC(=O)[O-]", "-h", "--gen3d", "-O", path], check=True,
                                         capture_output=True),
-            lambda path: expect(read(path, format="sdf"), 1e-4, charges=[1, 0, 0, 0, -1, 0, 0, 0, 0, 0])),
+            lambda path: expect(read(path, format="sdf"), 1e-4, charges=glycine_charges)),
         "openbabel/options/glycine_3d.cml": (obabel(built), lambda path: expect(read(built, format="sdf"), 1e-4)),
         # ORCA's input, named .inp as GAMESS's and Gaussian's: no reader takes it, and Gaussian's refuses it.
         "openbabel/options/benzene_orca.inp": (obabel(source, "-oorcainp"), "refused"),
