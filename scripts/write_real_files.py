@@ -332,6 +332,17 @@ try:
     def refined(structure):
         return SpacegroupAnalyzer(structure, symprec=0.01).get_refined_structure()
 
+    # Test structures of five groups (places of their own, not published ones).
+    groups = {
+        "R-3m": Structure.from_spacegroup("R-3m", Lattice.hexagonal(4.14, 28.6), ["Bi", "Se", "Se"],
+                                          [[0, 0, 0.4008], [0, 0, 0], [0, 0, 0.2117]]),
+        "P2_1c": Structure.from_spacegroup("P2_1/c", Lattice.monoclinic(5.1, 6.3, 7.2, 103.0), ["Na", "Cl", "O"],
+                                           [[0.11, 0.23, 0.37], [0.31, 0.12, 0.08], [0.4, 0.41, 0.29]]),
+        "Cmcm": Structure.from_spacegroup("Cmcm", Lattice.orthorhombic(3.9, 10.2, 4.4), ["Sr", "O"],
+                                          [[0, 0.13, 0.25], [0, 0.41, 0.25]]),
+        "Fd-3m": Structure.from_spacegroup("Fd-3m", Lattice.cubic(5.431), ["Si"], [[0, 0, 0]]),
+        "P6_3mmc": Structure.from_spacegroup("P6_3/mmc", Lattice.hexagonal(2.95, 4.68), ["Ti"], [[1 / 3, 2 / 3, 0.25]]),
+    }
     rutile_structure = Structure(Lattice(rutile.cell.array), rutile.get_chemical_symbols(), rutile.positions,
                                  coords_are_cartesian=True)
     wurtzite = Structure(Lattice(zno.cell.array), zno.get_chemical_symbols(), zno.positions, coords_are_cartesian=True)
@@ -381,6 +392,11 @@ try:
         "pymatgen/options/ZnS_symmetrized.cif": (lambda path: CifWriter(sphalerite, symprec=0.01).write_file(path),
                                                  from_structure(sphalerite, 1e-6)),
         "pymatgen/options/mixed_site.cif": (lambda path: CifWriter(mixed_site).write_file(path), mixed_expected),
+        # Structures of the rhombohedral, monoclinic, C-centred, diamond and hexagonal close-packed groups, each
+        # symmetrized with the operations of its group listed, and held to pymatgen's conventional cell of it.
+        **{f"pymatgen/options/{name}_symmetrized.cif": (
+            lambda path, s=structure: CifWriter(s, symprec=0.01).write_file(path),
+            from_structure(refined(structure), 1e-6)) for name, structure in groups.items()},
         "pymatgen/options/ions.cif": (lambda path: CifWriter(ions).write_file(path), from_structure(cscl, 1e-6)),
         "pymatgen/options/six/POSCAR": (
             lambda path: write_text(path, Poscar(tio2).get_string(significant_figures=6)), from_structure(tio2, 1e-5)),
@@ -408,6 +424,9 @@ try:
         # VASP 4's layout, whose species the POTCAR gives: there is none beside it.
         "pymatgen/options/vasp4/POSCAR": (lambda path: Poscar(tio2).write_file(path, vasp4_compatible=True),
                                           "refused"),
+        # A mixed site symmetrized.
+        "pymatgen/options/mixed_site_symmetrized.cif": (
+            lambda path: CifWriter(mixed_site, symprec=0.01).write_file(path), mixed_expected),
         # A k-point grid with its shifts, and the cutoff in &SYSTEM.
         "pymatgen/options/CsCl_kpoints.pwi": (
             lambda path: PWInput(cscl, pseudo={"Cs": "Cs.upf", "Cl": "Cl.upf"}, system={"ecutwfc": 30},
