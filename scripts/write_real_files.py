@@ -750,9 +750,39 @@ def gemmi_files():
         groups.cell = groups.symmetry = cell
         structure.make_mmcif_document(groups).write_file(path)
 
+    # Small-molecule CIFs that name their group by gemmi's extended symbol alone, with its origin choice or axes
+    # (":1", ":2", ":H"), and list only the asymmetric unit: held to ASE's expansion of the same sites in that setting.
+    # Test structures, not published ones.
+    from ase.spacegroup import crystal
+
+    def group_cif(path, group, constants, sites):
+        document = gemmi.cif.Document()
+        block = document.add_new_block("group")
+        for name, value in zip(["length_a", "length_b", "length_c", "angle_alpha", "angle_beta", "angle_gamma"],
+                               constants):
+            block.set_pair("_cell_" + name, str(value))
+        block.set_pair("_symmetry_space_group_name_H-M", gemmi.cif.quote(gemmi.find_spacegroup_by_name(group).xhm()))
+        loop = block.init_loop("_atom_site_", ["label", "type_symbol", "fract_x", "fract_y", "fract_z"])
+        for number, (element, place) in enumerate(sites, start=1):
+            loop.add_row([f"{element}{number}", element] + [str(x) for x in place])
+        document.write_file(path)
+
+    groups = {"R-3m_H": ("R -3 m", 166, 1, [4.14, 4.14, 28.6, 90, 90, 120],
+                         [("Bi", (0, 0, 0.4008)), ("Se", (0, 0, 0)), ("Se", (0, 0, 0.2117))]),
+              "Fd-3m_1": ("F d -3 m:1", 227, 1, [5.431] * 3 + [90] * 3, [("Si", (0, 0, 0))]),
+              "Fd-3m_2": ("F d -3 m:2", 227, 2, [5.431] * 3 + [90] * 3, [("Si", (0.125, 0.125, 0.125))]),
+              "P2_1c": ("P 1 21/c 1", 14, 1, [5.1, 6.3, 7.2, 90, 103, 90], [("Na", (0.11, 0.23, 0.37))])}
+    group_files = {
+        f"gemmi/options/{name}.cif": (
+            lambda path, g=group, c=constants, s=sites: group_cif(path, g, c, s),
+            expect(crystal([e for e, _ in sites], [p for _, p in sites], spacegroup=number, setting=setting,
+                           cellpar=constants), 1e-5))
+        for name, (group, number, setting, constants, sites) in groups.items()}
+
     water_box = [Atoms(a.get_chemical_symbols(), a.positions, cell=[10, 10, 10], pbc=True) for a in water_steps[:2]]
     water_free = [Atoms(a.get_chemical_symbols(), a.positions) for a in water_steps[:2]]
     return {
+        **group_files,
         "gemmi/options/water_no_ter.pdb": (lambda path: models_pdb_with(path, ter_records=False),
                                            expect(water_box, 1e-3)),
         "gemmi/options/water_bare_ter.pdb": (lambda path: models_pdb_with(path, numbered_ter=False),
