@@ -581,6 +581,9 @@ def openbabel_inputs(folder, source):
                                         capture_output=True),
             lambda path: expect(read(path, format="sdf"), 1e-4, charges=glycine_charges)),
         "openbabel/options/glycine_3d.cml": (obabel(built), lambda path: expect(read(built, format="sdf"), 1e-4)),
+        # Its Z-matrix, whose dihedrals have both signs; the angles' two decimals place its atoms to some 0.0003 Å.
+        "openbabel/options/glycine_3d_zmatrix.gjf": (
+            obabel(built, "-ogzmat"), lambda path: expect(read(built, format="sdf"), 1e-3, distances_only=True)),
         # ORCA's input, named .inp as GAMESS's and Gaussian's: no reader takes it, and Gaussian's refuses it.
         "openbabel/options/benzene_orca.inp": (obabel(source, "-oorcainp"), "refused"),
         # ADF's input, whose first word is "TITLE": Schakal's reader takes a file that begins "TITL", and finds no atoms.
