@@ -300,6 +300,26 @@ for name, (atoms, format, options, tolerance) in ase_files.items():
     files[name] = (lambda path, a=atoms, f=format, o=options: write(path, a, format=f, **o),
                    ase_expect(name, atoms, format, tolerance))
 
+def siesta_input(atoms, **parameters):
+    """What writes the fdf input of ASE's SIESTA calculator, beside stand-in pseudopotentials, which it requires."""
+    def make(path):
+        import shutil
+        import tempfile
+        from ase.calculators.siesta import Siesta
+        with tempfile.TemporaryDirectory() as folder:
+            for symbol in set(atoms.get_chemical_symbols()):
+                write_text(os.path.join(folder, f"{symbol}.lda.psf"), "")
+            calculator = Siesta(label=os.path.join(folder, "siesta"), pseudo_path=folder, **parameters)
+            calculator.write_input(atoms, properties=["energy"])
+            shutil.copyfile(os.path.join(folder, "siesta.fdf"), path)
+    return make
+
+
+# ASE's SIESTA input of a shaken rutile, in angstrom, and of ZnO with spin and a k-point grid.
+files["ase/options/siesta/TiO2.fdf"] = (siesta_input(shaken(rutile)), expect(shaken(rutile), 1e-6))
+files["ase/options/siesta/ZnO.fdf"] = (siesta_input(shaken(zno), spin="collinear", kpts=(4, 4, 3)),
+                                       expect(shaken(zno), 1e-6))
+
 try:
     from pymatgen.core import Lattice, Molecule, Structure
     from pymatgen.io.cif import CifWriter
@@ -359,6 +379,10 @@ try:
     mixed_expected.occupancies = [("Cs", 0.5), ("K", 0.5), ("Cl", 1.0)]
     ions = cscl.copy()
     ions.add_oxidation_state_by_element({"Cs": 1, "Cl": -1})
+
+    def gulp_input(structure, **options):
+        from pymatgen.command_line.gulp_caller import GulpIO
+        return GulpIO().keyword_line("opti", "conp") + GulpIO().structure_lines(structure, **options)
 
     # The predictor-corrector block after the velocities, behind a stand-in preamble of three lines and two rows.
     def predictor(path):
@@ -424,6 +448,13 @@ try:
         # VASP 4's layout, whose species the POTCAR gives: there is none beside it.
         "pymatgen/options/vasp4/POSCAR": (lambda path: Poscar(tio2).write_file(path, vasp4_compatible=True),
                                           "refused"),
+        # GULP inputs of pymatgen's GulpIO, its oxygens with shells: a shaken rutile in fractions and in Cartesian
+        # coordinates, and rutile as it stands, every atom listed beside its group (136), which gives each atom once.
+        "pymatgen/options/TiO2.gin": (lambda path: write_text(path, gulp_input(tio2)), from_structure(tio2, 1e-5)),
+        "pymatgen/options/TiO2_cartesian.gin": (lambda path: write_text(path, gulp_input(tio2, frac_flg=False)),
+                                                from_structure(tio2, 1e-5)),
+        "pymatgen/options/TiO2_group.gin": (lambda path: write_text(path, gulp_input(rutile_structure)),
+                                            from_structure(rutile_structure, 1e-5)),
         # A mixed site symmetrized.
         "pymatgen/options/mixed_site_symmetrized.cif": (
             lambda path: CifWriter(mixed_site, symprec=0.01).write_file(path), mixed_expected),
@@ -1254,7 +1285,8 @@ def placements(atom, count):
 
 
 def judge_record(name, wanted, record):
-    atoms = [a for a in record["atoms"] if "isLatticeImage" not in a]
+    paired = {a["partner"][0] for a in record["atoms"] if "partner" in a}  # a GULP core's shell, which is hidden
+    atoms = [a for a in record["atoms"] if "isLatticeImage" not in a and a.get("number", [""])[0] not in paired]
     problems = []
     count = len(wanted.steps)
     read = max(len(placements(a, 0)) for a in atoms) if atoms else 0
