@@ -63,6 +63,7 @@ rutile = Atoms("Ti2O4", cell=[4.594, 4.594, 2.959], pbc=True,
                                  (0.805, 0.195, 0.5), (0.195, 0.805, 0.5)])
 water = molecule("H2O", vacuum=3.0)
 benzene = molecule("C6H6")
+ethanol = molecule("CH3CH2OH")
 silicon = bulk("Si", "diamond", a=5.431)
 zno = bulk("ZnO", "wurtzite", a=3.25, c=5.2)
 
@@ -234,6 +235,7 @@ ase_files = {
                                 1e-6),
     # A cell that grows from frame to frame, each with PBC=ON.
     "ase/options/salt_steps.arc": (salt_steps, "dmol-arc", {}, 1e-6),
+    "ase/options/ethanol.xyz": (ethanol, "xyz", {}, 1e-6),  # also the source of Open Babel's molecule in 3D
     # The skew cell in the formats that turn it to their own axes, and in DL_POLY's, whose origin is its centre.
     "ase/options/skew.car": (skew, "dmol-car", {}, 1e-4),  # the PBC line's lengths and angles have five decimals
     "ase/options/skew.pdb": (skew, "proteindatabank", {}, 5e-3),  # CRYST1's angles have two decimals
@@ -552,7 +554,7 @@ def openbabel_files(folder):
 
 # Open Babel's inputs of the quantum chemistry codes with keywords of one's own (-xk) or a header from a file (-xf);
 # Gasteiger charges in the columns of HyperChem and PDBQT; two molecules as two models of a PDB file and two
-# records of a MOL file; a PDB file with the origin in its CRYST1 record; a molecule built in 3D.
+# records of a MOL file; a PDB file with the origin in its CRYST1 record; a molecule in 3D.
 def openbabel_inputs(folder, source):
     header = os.path.join(folder, "openbabel/options/header.txt")
 
@@ -568,7 +570,7 @@ def openbabel_inputs(folder, source):
     rutile_cif = os.path.join(folder, "ase/TiO2.cif")
     two = expect(benzene, 1e-3)
     two.more = [expect(water, 1e-4)]
-    built = os.path.join(folder, "openbabel/options/glycine_3d.mol")
+    ethanol_xyz = os.path.join(folder, "ase/options/ethanol.xyz")
     glycine = os.path.join(folder, "openbabel/options/glycine.mol")
     glycine_charges = [1, 0, 0, 0, -1, 0, 0, 0, 0, 0]
     listed = {
@@ -607,14 +609,12 @@ def openbabel_inputs(folder, source):
         "openbabel/options/TiO2_origin.pdb": (obabel(rutile_cif, "-xo"), expect(rutile, 1e-3)),
         "openbabel/options/TiO2.cml": (obabel(rutile_cif), expect(rutile, 1e-4)),
         "openbabel/options/TiO2.gjf": (obabel(rutile_cif, "-xu"), expect(rutile, 1e-4)),
-        "openbabel/options/glycine_3d.mol": (
-            lambda path: subprocess.run(["obabel", "-:[NH3+]CC(=O)[O-]", "-h", "--gen3d", "-O", path], check=True,
-                                        capture_output=True),
-            lambda path: expect(read(path, format="sdf"), 1e-4, charges=glycine_charges)),
-        "openbabel/options/glycine_3d.cml": (obabel(built), lambda path: expect(read(built, format="sdf"), 1e-4)),
-        # Its Z-matrix, whose dihedrals have both signs; the angles' two decimals place its atoms to some 0.0003 Å.
-        "openbabel/options/glycine_3d_zmatrix.gjf": (
-            obabel(built, "-ogzmat"), lambda path: expect(read(built, format="sdf"), 1e-3, distances_only=True)),
+        # ASE's ethanol (its table of molecules), a molecule in 3D: MOL and CML, and its Z-matrix, whose dihedrals have
+        # both signs; the angles' two decimals place its atoms to some 0.0003 angstrom.
+        "openbabel/options/ethanol_3d.mol": (obabel(ethanol_xyz), expect(ethanol, 1e-4)),
+        "openbabel/options/ethanol_3d.cml": (obabel(ethanol_xyz), expect(ethanol, 1e-4)),
+        "openbabel/options/ethanol_zmatrix.gjf": (obabel(ethanol_xyz, "-ogzmat"),
+                                                  expect(ethanol, 1e-3, distances_only=True)),
         # ORCA's input, named .inp as GAMESS's and Gaussian's: no reader takes it, and Gaussian's refuses it.
         "openbabel/options/benzene_orca.inp": (obabel(source, "-oorcainp"), "refused"),
         # ADF's input, whose first word is "TITLE": Schakal's reader takes a file that begins "TITL", and finds no atoms.
