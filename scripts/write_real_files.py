@@ -43,6 +43,7 @@ class Expect:
     vibrations: list = None  # of each set its modes, each (frequency, displacements of the atoms or None)
     tensors: tuple = None  # the temperatures, and of each an atom's Cartesian displacement matrix (in file order)
     displacement_tolerance: float = 1e-6
+    cells: list = None  # of each step its own cell, where the steps' cells differ
 
 
 def expect(images, tolerance=1e-6, charges=None, periodic=None, distances_only=False):
@@ -64,6 +65,7 @@ rutile = Atoms("Ti2O4", cell=[4.594, 4.594, 2.959], pbc=True,
                                  (0.805, 0.195, 0.5), (0.195, 0.805, 0.5)])
 water = molecule("H2O", vacuum=3.0)
 benzene = molecule("C6H6")
+ethanol = molecule("CH3CH2OH")
 silicon = bulk("Si", "diamond", a=5.431)
 zno = bulk("ZnO", "wurtzite", a=3.25, c=5.2)
 
@@ -124,6 +126,13 @@ charged.set_initial_charges([0.8, -0.8] * 4)
 moving = shaken(salt, seed=5)
 moving.set_velocities(np.random.default_rng(6).uniform(-0.01, 0.01, (8, 3)))
 moving.calc = SinglePointCalculator(moving, forces=np.random.default_rng(7).uniform(-1, 1, (8, 3)))
+
+# A triclinic cell of four species at places of its own (a test of the layout, not a published structure), turned
+# about z so that no edge lies along x: a writer whose format takes a along x and b in the xy plane turns it back.
+skew = Atoms("OKOAlSiO", pbc=True, cell=[[5.1, 0, 0], [0.9, 6.2, 0], [-1.1, 0.7, 7.3]],
+             scaled_positions=[(0.1, 0.2, 0.3), (0.45, 0.05, 0.6), (0.7, 0.4, 0.15), (0.3, 0.7, 0.8),
+                               (0.85, 0.85, 0.45), (0.6, 0.3, 0.9)])
+skew.set_cell(skew.cell.array @ [[0.6, 0.8, 0], [-0.8, 0.6, 0], [0, 0, 1]], scale_atoms=True)
 
 ase_files = {
     "ase/NaCl.cif": (salt, "cif", {}, 1e-4),
@@ -217,6 +226,31 @@ ase_files = {
     "ase/options/Fe/elk.in": (iron, "elk-in", {}, 1e-6),
     "ase/options/ZnO/elk.in": (shaken(zno), "elk-in", {"parameters": {"tasks": 0, "ngridk": (4, 4, 3),
                                                                       "rgkmax": 7.0, "xctype": 20}}, 1e-6),
+    # A k-point grid with its offsets (K_POINTS automatic), and a spacing that ASE turns into one.
+    "ase/options/kpoints.pwi": (shaken(salt), "espresso-in", {"pseudopotentials": {"Na": "Na.upf", "Cl": "Cl.upf"},
+                                                             "kpts": (4, 4, 4), "koffset": (1, 1, 1)}, 1e-6),
+    "ase/options/kspacing.pwi": (shaken(zno), "espresso-in", {"pseudopotentials": {"Zn": "Zn.upf", "O": "O.upf"},
+                                                             "kspacing": 0.2}, 1e-6),
+    "ase/options/labelled/POSCAR": (shaken(salt), "vasp", {"label": "rock salt, shaken", "direct": True}, 1e-6),
+    # Only the symbols and positions, and no comment of its own: the line under the count is empty.
+    "ase/options/columns.xyz": (shaken(zno), "extxyz", {"columns": ["symbols", "positions"], "write_info": False},
+                                1e-6),
+    # A cell that grows from frame to frame, each with PBC=ON.
+    "ase/options/salt_steps.arc": (salt_steps, "dmol-arc", {}, 1e-6),
+    "ase/options/ethanol.xyz": (ethanol, "xyz", {}, 1e-6),  # also the source of Open Babel's molecule in 3D
+    # The skew cell in the formats that turn it to their own axes, and in DL_POLY's, whose origin is its centre.
+    "ase/options/skew.car": (skew, "dmol-car", {}, 1e-4),  # the PBC line's lengths and angles have five decimals
+    "ase/options/skew.pdb": (skew, "proteindatabank", {}, 5e-3),  # CRYST1's angles have two decimals
+    "ase/options/skew.ascii": (skew, "v-sim", {}, 1e-6),
+    "ase/options/skew.struct": (skew, "struct", {}, 1e-5),
+    "ase/options/skew/CONFIG": (skew, "dlp4", {}, 1e-6),
+    # SHELX's .res begins "TITL", as a Schakal file does, but lists its atoms without ATOM cards: no reader takes it.
+    "ase/options/NaCl.res": (salt, "res", {}, "refused"),
+    # Formats that no reader takes, held to opening as none.
+    "ase/options/NaCl.xsf": (salt, "xsf", {}, "no reader"),
+    "ase/options/NaCl.lammps-data": (salt, "lammps-data", {}, "no reader"),
+    "ase/options/water.gro": (water, "gromacs", {}, "no reader"),
+    "ase/options/turbomole/coord": (water, "turbomole", {}, "no reader"),
 }
 
 files = {}  # name: what it must read as
@@ -251,10 +285,14 @@ def ase_expect(name, atoms, format, tolerance):
     steps = images if format in ("extxyz", "xyz", "proteindatabank", "dmol-arc") else images[:1]
     if format in ("extxyz", "xyz"):  # the comment line's lattice and the further columns are not read
         return expect(steps, tolerance, periodic=False)
-    if format == "dlp4" and images[0].pbc.any():  # DL_POLY's origin is the cell's centre: half of each edge is added
+    if format == "dlp4" and images[0].pbc.any():  # DL_POLY's origin is the cell's centre, half the sum of its edges
         steps = [a.copy() for a in steps]
         for a in steps:
-            a.positions += a.cell.lengths() / 2
+            a.positions += a.cell.array.sum(axis=0) / 2
+    if format == "dmol-arc" and images[0].pbc.any():  # each frame has a cell of its own
+        wanted = expect(steps, tolerance)
+        wanted.cells = [a.cell.array.copy() for a in steps]
+        return wanted
     if format == "cif":  # each data block is a structure of its own
         wanted = expect(steps, tolerance)
         wanted.more = [expect(a, tolerance) for a in images[1:]]
@@ -266,10 +304,33 @@ for name, (atoms, format, options, tolerance) in ase_files.items():
     files[name] = (lambda path, a=atoms, f=format, o=options: write(path, a, format=f, **o),
                    ase_expect(name, atoms, format, tolerance))
 
+def siesta_input(atoms, **parameters):
+    """What writes the fdf input of ASE's SIESTA calculator, beside stand-in pseudopotentials, which it requires."""
+    def make(path):
+        import shutil
+        import tempfile
+        from ase.calculators.siesta import Siesta
+        with tempfile.TemporaryDirectory() as folder:
+            for symbol in set(atoms.get_chemical_symbols()):
+                write_text(os.path.join(folder, f"{symbol}.lda.psf"), "")
+            calculator = Siesta(label=os.path.join(folder, "siesta"), pseudo_path=folder, **parameters)
+            calculator.write_input(atoms, properties=["energy"])
+            shutil.copyfile(os.path.join(folder, "siesta.fdf"), path)
+    return make
+
+
+# ASE's SIESTA input of a shaken rutile, in angstrom, and of ZnO with spin and a k-point grid.
+files["ase/options/siesta/TiO2.fdf"] = (siesta_input(shaken(rutile)), expect(shaken(rutile), 1e-6))
+files["ase/options/siesta/ZnO.fdf"] = (siesta_input(shaken(zno), spin="collinear", kpts=(4, 4, 3)),
+                                       expect(shaken(zno), 1e-6))
+
 try:
     from pymatgen.core import Lattice, Molecule, Structure
     from pymatgen.io.cif import CifWriter
     from pymatgen.io.gaussian import GaussianInput
+    from pymatgen.io.lmto import LMTOCtrl
+    from pymatgen.io.nwchem import NwInput, NwTask
+    from pymatgen.io.qchem.inputs import QCInput
     from pymatgen.io.pwscf import PWInput
     from pymatgen.io.vasp import Poscar
     from pymatgen.io.xyz import XYZ
@@ -295,6 +356,17 @@ try:
     def refined(structure):
         return SpacegroupAnalyzer(structure, symprec=0.01).get_refined_structure()
 
+    # Test structures of five groups (places of their own, not published ones).
+    groups = {
+        "R-3m": Structure.from_spacegroup("R-3m", Lattice.hexagonal(4.14, 28.6), ["Bi", "Se", "Se"],
+                                          [[0, 0, 0.4008], [0, 0, 0], [0, 0, 0.2117]]),
+        "P2_1c": Structure.from_spacegroup("P2_1/c", Lattice.monoclinic(5.1, 6.3, 7.2, 103.0), ["Na", "Cl", "O"],
+                                           [[0.11, 0.23, 0.37], [0.31, 0.12, 0.08], [0.4, 0.41, 0.29]]),
+        "Cmcm": Structure.from_spacegroup("Cmcm", Lattice.orthorhombic(3.9, 10.2, 4.4), ["Sr", "O"],
+                                          [[0, 0.13, 0.25], [0, 0.41, 0.25]]),
+        "Fd-3m": Structure.from_spacegroup("Fd-3m", Lattice.cubic(5.431), ["Si"], [[0, 0, 0]]),
+        "P6_3mmc": Structure.from_spacegroup("P6_3/mmc", Lattice.hexagonal(2.95, 4.68), ["Ti"], [[1 / 3, 2 / 3, 0.25]]),
+    }
     rutile_structure = Structure(Lattice(rutile.cell.array), rutile.get_chemical_symbols(), rutile.positions,
                                  coords_are_cartesian=True)
     wurtzite = Structure(Lattice(zno.cell.array), zno.get_chemical_symbols(), zno.positions, coords_are_cartesian=True)
@@ -311,6 +383,10 @@ try:
     mixed_expected.occupancies = [("Cs", 0.5), ("K", 0.5), ("Cl", 1.0)]
     ions = cscl.copy()
     ions.add_oxidation_state_by_element({"Cs": 1, "Cl": -1})
+
+    def gulp_input(structure, **options):
+        from pymatgen.command_line.gulp_caller import GulpIO
+        return GulpIO().keyword_line("opti", "conp") + GulpIO().structure_lines(structure, **options)
 
     # The predictor-corrector block after the velocities, behind a stand-in preamble of three lines and two rows.
     def predictor(path):
@@ -344,6 +420,11 @@ try:
         "pymatgen/options/ZnS_symmetrized.cif": (lambda path: CifWriter(sphalerite, symprec=0.01).write_file(path),
                                                  from_structure(sphalerite, 1e-6)),
         "pymatgen/options/mixed_site.cif": (lambda path: CifWriter(mixed_site).write_file(path), mixed_expected),
+        # Structures of the rhombohedral, monoclinic, C-centred, diamond and hexagonal close-packed groups, each
+        # symmetrized with the operations of its group listed, and held to pymatgen's conventional cell of it.
+        **{f"pymatgen/options/{name}_symmetrized.cif": (
+            lambda path, s=structure: CifWriter(s, symprec=0.01).write_file(path),
+            from_structure(refined(structure), 1e-6)) for name, structure in groups.items()},
         "pymatgen/options/ions.cif": (lambda path: CifWriter(ions).write_file(path), from_structure(cscl, 1e-6)),
         "pymatgen/options/six/POSCAR": (
             lambda path: write_text(path, Poscar(tio2).get_string(significant_figures=6)), from_structure(tio2, 1e-5)),
@@ -362,6 +443,53 @@ try:
         "pymatgen/options/TiO2.pwi": (lambda path: PWInput(tio2, pseudo={"Ti": "Ti.upf", "O": "O.upf"},
                                                            control={"calculation": "scf"}).write_file(path),
                                       from_structure(tio2, 1e-5)),
+        # A route with the "#N" tag and sections after the atoms, which the route's Read asks for.
+        "pymatgen/options/methane_sections.com": (
+            lambda path: GaussianInput(methane, functional="B3LYP", basis_set="6-31G(d)", dieze_tag="#N",
+                                       route_parameters={"SCRF": "(PCM,Read)"},
+                                       input_parameters={"EPS": 12, "RSOLV": 1.5}).write_file(path, cart_coords=True),
+            from_structure(methane, 1e-6)),
+        # VASP 4's layout, whose species the POTCAR gives: there is none beside it.
+        "pymatgen/options/vasp4/POSCAR": (lambda path: Poscar(tio2).write_file(path, vasp4_compatible=True),
+                                          "refused"),
+        # GULP inputs of pymatgen's GulpIO, its oxygens with shells: a shaken rutile in fractions and in Cartesian
+        # coordinates, and rutile as it stands, every atom listed beside its group (136), which gives each atom once.
+        "pymatgen/options/TiO2.gin": (lambda path: write_text(path, gulp_input(tio2)), from_structure(tio2, 1e-5)),
+        "pymatgen/options/TiO2_cartesian.gin": (lambda path: write_text(path, gulp_input(tio2, frac_flg=False)),
+                                                from_structure(tio2, 1e-5)),
+        "pymatgen/options/TiO2_group.gin": (lambda path: write_text(path, gulp_input(rutile_structure)),
+                                            from_structure(rutile_structure, 1e-5)),
+        # A mixed site symmetrized.
+        "pymatgen/options/mixed_site_symmetrized.cif": (
+            lambda path: CifWriter(mixed_site, symprec=0.01).write_file(path), mixed_expected),
+        # A k-point grid with its shifts, and the cutoff in &SYSTEM.
+        "pymatgen/options/CsCl_kpoints.pwi": (
+            lambda path: PWInput(cscl, pseudo={"Cs": "Cs.upf", "Cl": "Cl.upf"}, system={"ecutwfc": 30},
+                                 kpoints_mode="automatic", kpoints_grid=(4, 4, 4), kpoints_shift=(1, 1, 1))
+            .write_file(path), from_structure(cscl, 1e-5)),
+        # A POSCAR sorted by electronegativity, under a comment of its own.
+        "pymatgen/options/sorted/POSCAR": (
+            lambda path: Poscar(wurtzite, sort_structure=True, comment="wurtzite, sorted").write_file(path),
+            from_structure(wurtzite, 1e-6)),
+        # A route of a basis set given in the input, with a Link 0 line and a title of its own.
+        "pymatgen/options/methane_gen.com": (
+            lambda path: GaussianInput(methane, functional="B3LYP", basis_set="Gen", title="methane, own basis",
+                                       gen_basis="C H 0\n6-31G\n****", link0_parameters={"%mem": "1GB"})
+            .write_file(path, cart_coords=True), from_structure(methane, 1e-6)),
+        # The asymmetric unit of wurtzite's group on the cell as it stands, not moved to the group's origin.
+        "pymatgen/options/ZnO_unrefined.cif": (
+            lambda path: CifWriter(wurtzite, symprec=0.01, refine_struct=False).write_file(path),
+            from_structure(wurtzite, 1e-6)),
+        # LMTO's CTRL of CsCl and of a shaken rutile: the cell in units of ALAT (bohr), the sites in those of the cell.
+        "pymatgen/options/CsCl/CTRL": (lambda path: LMTOCtrl(cscl).write_file(path), from_structure(cscl, 1e-5)),
+        "pymatgen/options/TiO2/CTRL": (lambda path: LMTOCtrl(tio2).write_file(path), from_structure(tio2, 1e-5)),
+        # AIRSS's .res, SHELX's layout: no reader takes it. Q-Chem's and NWChem's inputs, which no reader takes.
+        "pymatgen/options/CsCl.res": (lambda path: cscl.to(filename=path, fmt="res"), "refused"),
+        "pymatgen/options/methane.qin": (
+            lambda path: QCInput(methane, rem={"method": "b3lyp", "basis": "6-31g*", "job_type": "sp"})
+            .write_file(path), "no reader"),
+        "pymatgen/options/methane.nw": (lambda path: NwInput(methane, [NwTask.dft_task(methane)]).write_file(path),
+                                        "no reader"),
     }
     files.update(pymatgen_files)
 except ImportError as problem:
@@ -422,6 +550,83 @@ def openbabel_files(folder):
     # writes with its Cartesian coordinates under the tags of fractional ones, and no cell.
     listed["openbabel/options/benzene.cif"] = (obabel(source), "refused")
     listed["openbabel/options/benzene.mol2"] = (obabel(source), "refused")
+    listed.update(openbabel_inputs(folder, source))
+    return listed
+
+
+# Open Babel's inputs of the quantum chemistry codes with keywords of one's own (-xk) or a header from a file (-xf);
+# Gasteiger charges in the columns of HyperChem and PDBQT; two molecules as two models of a PDB file and two
+# records of a MOL file; a PDB file with the origin in its CRYST1 record; a molecule in 3D.
+def openbabel_inputs(folder, source):
+    header = os.path.join(folder, "openbabel/options/header.txt")
+
+    def with_header(path):
+        os.makedirs(os.path.dirname(header), exist_ok=True)
+        write_text(header, "%chk=benzene.chk\n%mem=1GB\n#P HF/STO-3G SCF=Tight\n")
+        try:
+            obabel(source, "-xf", header)(path)
+        finally:
+            os.remove(header)
+
+    water_xyz = os.path.join(folder, "ase/water.xyz")
+    rutile_cif = os.path.join(folder, "ase/TiO2.cif")
+    two = expect(benzene, 1e-3)
+    two.more = [expect(water, 1e-4)]
+    ethanol_xyz = os.path.join(folder, "ase/options/ethanol.xyz")
+    glycine = os.path.join(folder, "openbabel/options/glycine.mol")
+    glycine_charges = [1, 0, 0, 0, -1, 0, 0, 0, 0, 0]
+    listed = {
+        "openbabel/options/benzene_keywords.gjf": (obabel(source, "-xk", "#P B3LYP/6-31G(d) Opt Freq"),
+                                                   expect(benzene, 1e-3)),
+        "openbabel/options/benzene_header.gjf": (with_header, expect(benzene, 1e-3)),
+        "openbabel/options/benzene.com": (obabel(source), expect(benzene, 1e-3)),
+        "openbabel/options/benzene_mmcif.cif": (obabel(source, "-ommcif"), expect(benzene, 1e-3)),
+        "openbabel/options/benzene_ext.xyz": (obabel(source, "-oexyz"), expect(benzene, 1e-3)),
+        # CIF with its bonds in a _geom_bond loop; PDBQT that keeps every hydrogen, and a rigid
+        # molecule (ROOT without branches); MOL and SD with an ASCII depiction as a data item, and with every valence.
+        "openbabel/options/TiO2_bonds.cif": (obabel(rutile_cif, "-xg"), expect(rutile, 1e-4)),
+        "openbabel/options/benzene_hydrogens.pdbqt": (obabel(source, "-xh"), expect(benzene, 1e-3)),
+        "openbabel/options/benzene_rigid.pdbqt": (obabel(source, "-xr"), expect(without_hydrogen(benzene), 1e-3)),
+        "openbabel/options/glycine_depiction.sd": (obabel(glycine, "-xE"),
+                                                   lambda path: expect(read(glycine, format="sdf"), 1e-4,
+                                                                       charges=glycine_charges)),
+        "openbabel/options/glycine_depiction.mol": (obabel(glycine, "-xE"),
+                                                    lambda path: expect(read(glycine, format="sdf"), 1e-4,
+                                                                        charges=glycine_charges)),
+        "openbabel/options/glycine_valence.mol": (obabel(glycine, "-xv"),
+                                                  lambda path: expect(read(glycine, format="sdf"), 1e-4,
+                                                                      charges=glycine_charges)),
+        # Ghemical's file, a format that is named but not read.
+        "openbabel/options/benzene.gpr": (obabel(source), "no reader"),
+        "openbabel/options/benzene_keywords.inp": (
+            obabel(source, "-ogamin", "-xk", " $CONTRL RUNTYP=OPTIMIZE SCFTYP=RHF $END\n $BASIS GBASIS=N31 NGAUSS=6 $END"),
+            expect(benzene, 1e-3)),
+        # HyperChem's charge column holds them, which the reader passes over (its atoms have none).
+        "openbabel/options/benzene_charges.hin": (obabel(source, "--partialcharge", "gasteiger"),
+                                                  expect(benzene, 1e-3)),
+        "openbabel/options/benzene_charges.pdbqt": (obabel(source, "--partialcharge", "gasteiger"),
+                                                    expect(without_hydrogen(benzene), 1e-3)),
+        "openbabel/options/two.pdb": (obabel([source, water_xyz]), expect([benzene, water], 1e-3)),
+        "openbabel/options/two.mol": (obabel([source, water_xyz]), two),
+        "openbabel/options/TiO2_origin.pdb": (obabel(rutile_cif, "-xo"), expect(rutile, 1e-3)),
+        "openbabel/options/TiO2.cml": (obabel(rutile_cif), expect(rutile, 1e-4)),
+        "openbabel/options/TiO2.gjf": (obabel(rutile_cif, "-xu"), expect(rutile, 1e-4)),
+        # ASE's ethanol (its table of molecules), a molecule in 3D: MOL and CML, and its Z-matrix, whose dihedrals have
+        # both signs; the angles' two decimals place its atoms to some 0.0003 angstrom.
+        "openbabel/options/ethanol_3d.mol": (obabel(ethanol_xyz), expect(ethanol, 1e-4)),
+        "openbabel/options/ethanol_3d.cml": (obabel(ethanol_xyz), expect(ethanol, 1e-4)),
+        "openbabel/options/ethanol_zmatrix.gjf": (obabel(ethanol_xyz, "-ogzmat"),
+                                                  expect(ethanol, 1e-3, distances_only=True)),
+        # ORCA's input, named .inp as GAMESS's and Gaussian's: no reader takes it, and Gaussian's refuses it.
+        "openbabel/options/benzene_orca.inp": (obabel(source, "-oorcainp"), "refused"),
+        # ADF's input, whose first word is "TITLE": Schakal's reader takes a file that begins "TITL", and finds no atoms.
+        "openbabel/options/benzene.adf": (obabel(source, "-oadf"), "refused"),
+        # Inputs of MOPAC, NWChem, Q-Chem and Turbomole, which no reader takes.
+        "openbabel/options/benzene.mop": (obabel(source), "no reader"),
+        "openbabel/options/benzene.nw": (obabel(source), "no reader"),
+        "openbabel/options/benzene.qcin": (obabel(source), "no reader"),
+        "openbabel/options/turbomole/coord": (obabel(source, "-otmol"), "no reader"),
+    }
     return listed
 
 
@@ -566,8 +771,60 @@ def gemmi_files():
         structure.add_model(model)
         structure.write_pdb(path)
 
+    # The same models without TER records, with TER records that carry no serial number, and as mmCIF of only the
+    # atoms (no cell) or the atoms with the cell and group.
+    def models_pdb_with(path, **options):
+        models_pdb(path)
+        gemmi.read_structure(path).write_pdb(path, **options)
+
+    def models_groups(path, cell):
+        models_pdb(path + ".pdb")
+        structure = gemmi.read_structure(path + ".pdb")
+        os.remove(path + ".pdb")
+        groups = gemmi.MmcifOutputGroups(False)
+        groups.atoms = True
+        groups.cell = groups.symmetry = cell
+        structure.make_mmcif_document(groups).write_file(path)
+
+    # Small-molecule CIFs that name their group by gemmi's extended symbol alone, with its origin choice or axes
+    # (":1", ":2", ":H"), and list only the asymmetric unit: held to ASE's expansion of the same sites in that setting.
+    # Test structures, not published ones.
+    from ase.spacegroup import crystal
+
+    def group_cif(path, group, constants, sites):
+        document = gemmi.cif.Document()
+        block = document.add_new_block("group")
+        for name, value in zip(["length_a", "length_b", "length_c", "angle_alpha", "angle_beta", "angle_gamma"],
+                               constants):
+            block.set_pair("_cell_" + name, str(value))
+        block.set_pair("_symmetry_space_group_name_H-M", gemmi.cif.quote(gemmi.find_spacegroup_by_name(group).xhm()))
+        loop = block.init_loop("_atom_site_", ["label", "type_symbol", "fract_x", "fract_y", "fract_z"])
+        for number, (element, place) in enumerate(sites, start=1):
+            loop.add_row([f"{element}{number}", element] + [str(x) for x in place])
+        document.write_file(path)
+
+    groups = {"R-3m_H": ("R -3 m", 166, 1, [4.14, 4.14, 28.6, 90, 90, 120],
+                         [("Bi", (0, 0, 0.4008)), ("Se", (0, 0, 0)), ("Se", (0, 0, 0.2117))]),
+              "Fd-3m_1": ("F d -3 m:1", 227, 1, [5.431] * 3 + [90] * 3, [("Si", (0, 0, 0))]),
+              "Fd-3m_2": ("F d -3 m:2", 227, 2, [5.431] * 3 + [90] * 3, [("Si", (0.125, 0.125, 0.125))]),
+              "P2_1c": ("P 1 21/c 1", 14, 1, [5.1, 6.3, 7.2, 90, 103, 90], [("Na", (0.11, 0.23, 0.37))])}
+    group_files = {
+        f"gemmi/options/{name}.cif": (
+            lambda path, g=group, c=constants, s=sites: group_cif(path, g, c, s),
+            expect(crystal([e for e, _ in sites], [p for _, p in sites], spacegroup=number, setting=setting,
+                           cellpar=constants), 1e-5))
+        for name, (group, number, setting, constants, sites) in groups.items()}
+
     water_box = [Atoms(a.get_chemical_symbols(), a.positions, cell=[10, 10, 10], pbc=True) for a in water_steps[:2]]
+    water_free = [Atoms(a.get_chemical_symbols(), a.positions) for a in water_steps[:2]]
     return {
+        **group_files,
+        "gemmi/options/water_no_ter.pdb": (lambda path: models_pdb_with(path, ter_records=False),
+                                           expect(water_box, 1e-3)),
+        "gemmi/options/water_bare_ter.pdb": (lambda path: models_pdb_with(path, numbered_ter=False),
+                                             expect(water_box, 1e-3)),
+        "gemmi/options/water_atoms.cif": (lambda path: models_groups(path, False), expect(water_free, 1e-3)),
+        "gemmi/options/water_atoms_cell.cif": (lambda path: models_groups(path, True), expect(water_box, 1e-3)),
         "gemmi/options/water_models.cif": (models_mmcif, expect(water_box, 1e-3)),
         "gemmi/options/water_alternates.pdb": (alternates_pdb, expect(water_box[0], 1e-3)),
         "gemmi/options/water_minimal.pdb": (lambda path: (models_pdb(path), gemmi.read_structure(path)
@@ -581,7 +838,12 @@ def gemmi_files():
 def gemmi_benzene(folder):
     import gemmi
     source = os.path.join(folder, "ase/benzene.pdb")
-    return {"gemmi/benzene.pdb": (lambda path: gemmi.read_structure(source).write_pdb(path), expect(benzene, 1e-3))}
+    def benzene_mmcif(path):
+        structure = gemmi.read_structure(source)
+        structure.setup_entities()
+        structure.make_mmcif_document().write_file(path)
+    return {"gemmi/benzene.pdb": (lambda path: gemmi.read_structure(source).write_pdb(path), expect(benzene, 1e-3)),
+            "gemmi/options/benzene.cif": (benzene_mmcif, expect(benzene, 1e-3))}
 
 
 # phonopy writes a unit cell, the perfect supercell and the displaced ones in the input format of each code, in that
@@ -934,7 +1196,7 @@ def read_dump(path):
             continue
         if depth == 0:  # a record, or a line of a text that breaks across lines, such as the info text
             if words[0] == "record":
-                record = {"cell": None, "atoms": [], "vibrations": []}
+                record = {"cell": None, "atoms": [], "vibrations": [], "lattices": []}
                 records.append(record)
         elif record is None:
             continue
@@ -945,6 +1207,8 @@ def read_dump(path):
             modes = [] if words[0] == "vibrations" else None
             if modes is not None:
                 record["vibrations"].append(modes)
+            if words[0] == "step":
+                record["lattices"].append(None)
             if words[0] == "tensorTemperatures":
                 record["temperatures"] = [float(w) for w in words[1:]]
         elif modes is not None:  # a set's modes, each with its fields
@@ -952,6 +1216,8 @@ def read_dump(path):
                 modes.append({})
             elif depth == 3 and modes and len(words) > 1:
                 modes[-1][words[0]] = [float(w) for w in words[1:]] if words[0] != "name" else words[1:]
+        elif depth == 2 and words[0] == "lattice" and record["lattices"] and atom is None:
+            record["lattices"][-1] = np.array([float(w) for w in words[1:10]]).reshape(3, 3)
         elif depth == 2 and words[0] == "vectors" and record["cell"] is None:
             record["cell"] = np.array([float(w) for w in words[1:10]]).reshape(3, 3)
         elif depth == 2 and atom is not None and len(words) > 1:
@@ -991,7 +1257,8 @@ def placements(atom, count):
 
 
 def judge_record(name, wanted, record):
-    atoms = [a for a in record["atoms"] if "isLatticeImage" not in a]
+    paired = {a["partner"][0] for a in record["atoms"] if "partner" in a}  # a GULP core's shell, which is hidden
+    atoms = [a for a in record["atoms"] if "isLatticeImage" not in a and a.get("number", [""])[0] not in paired]
     problems = []
     count = len(wanted.steps)
     read = max(len(placements(a, 0)) for a in atoms) if atoms else 0
@@ -1004,15 +1271,19 @@ def judge_record(name, wanted, record):
         places = np.array([place for _, place in present])
         numbers = [element_number(s) for s in symbols]
         if wanted.cell is not None:
-            if record["cell"] is None:
+            cell, read_cell = wanted.cell, record["cell"]
+            if wanted.cells is not None:  # each step's own
+                lattices = record["lattices"]
+                cell, read_cell = wanted.cells[step], lattices[step] if step < len(lattices) else None
+            if read_cell is None:
                 return [f"{name}: read without its cell"]
-            expected, read = lengths_angles(wanted.cell), lengths_angles(record["cell"])
-            if np.abs(expected - read).max() > max(wanted.tolerance, 1e-6) and step == 0:
-                problems.append(f"{name}: cell {np.round(read, 6)}, written {np.round(expected, 6)}")
-            fractions = np.linalg.solve(wanted.cell.T, np.array(positions).T).T
-            read_fractions = np.linalg.solve(record["cell"].T, places.T).T
+            expected, read = lengths_angles(cell), lengths_angles(read_cell)
+            if np.abs(expected - read).max() > max(wanted.tolerance, 1e-6) and (step == 0 or wanted.cells):
+                problems.append(f"{name}, step {step + 1}: cell {np.round(read, 6)}, written {np.round(expected, 6)}")
+            fractions = np.linalg.solve(cell.T, np.array(positions).T).T
+            read_fractions = np.linalg.solve(read_cell.T, places.T).T
             problems += match_sites(f"{name}, step {step + 1}", list(zip(numbers, fractions)),
-                                    list(zip(elements, read_fractions)), wanted.cell, wanted.tolerance)
+                                    list(zip(elements, read_fractions)), cell, wanted.tolerance)
             continue
         if elements != numbers:
             return problems + [f"{name}, step {step + 1}: elements {elements}, written {numbers}"]
@@ -1032,7 +1303,7 @@ def judge_record(name, wanted, record):
         problems += judge_tensors(name, wanted.tensors, record.get("temperatures", []), atoms)
     if wanted.charges is not None:
         read = [float(a.get("charge1", ["nan"])[0]) for a in atoms if placements(a, count)[0] is not None]
-        if np.abs(np.array(read) - np.array(wanted.charges)).max() > 1e-6:
+        if len(read) != len(wanted.charges) or not np.abs(np.array(read) - np.array(wanted.charges)).max() <= 1e-6:
             problems.append(f"{name}: charges {read}, written {wanted.charges}")
     return problems
 

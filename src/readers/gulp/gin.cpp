@@ -51,6 +51,8 @@ struct GinReader {
   std::vector<Connect> connects;
   GulpJob job;
   bool secondBlockNoted = false;
+  bool justAfterSites = false;  // the line examined follows the atoms of the first coordinate block
+  bool justAfterKeywords = true;  // no line but the keyword line has been examined
 
   // "connect i j [single|resonant|...] [cell offsets]"
   void ReadConnect(std::string_view line) {
@@ -171,6 +173,13 @@ struct GinReader {
   }
 
   void Examine(std::string_view line) {
+    if (IsBlank(StripComment(line, "#"))) return;
+    const bool afterSites = std::exchange(justAfterSites, false);
+    // Options follow the keyword line; a line of numbers alone there is one whose option, such as "cell", was lost
+    // (or the keyword line itself, when an option was taken for it).
+    if (std::exchange(justAfterKeywords, false) && IsNumbersAlone(line))
+      throw Error{Sprintf("The numbers \"%s\" follow the keyword line without an option before them",
+                          ToUtf8(Trim(StripComment(line, "#"))))};
     const std::string option = OptionOf(line);
     if (option == "titl") {
       SkipTitle();
@@ -193,6 +202,7 @@ struct GinReader {
       const std::int64_t heading = context.lines.GetLineNumber();
       sites = ReadSites();
       RequireCount(line, heading, sites.size(), "atom");
+      justAfterSites = true;
     } else if (option == "spac") {
       spaceText = ValueText(context, line, "the space group");
     } else if (option == "orig") {
@@ -214,7 +224,21 @@ struct GinReader {
     } else if (constants && spaceText.empty() && IsSpaceGroupSymbol(line)) {
       // The symbol under "space", which is lost: the crystal would be taken for P 1, with only its asymmetric unit.
       throw Error{Sprintf("The space group \"%s\" stands without \"space\" before it", ToUtf8(Trim(line)))};
+    } else if (constants && spaceText.empty() && afterSites && IsGroupNumber(line)) {
+      // The same for a group's number alone on the line after the atoms, where no option takes a number.
+      throw Error{Sprintf("The space group \"%s\" stands without \"space\" before it", ToUtf8(Trim(line)))};
     }
+  }
+
+  static bool IsNumbersAlone(std::string_view line) {
+    const std::vector<std::string_view> words = SplitWords(StripComment(line, "#"));
+    return !words.empty() &&
+           std::ranges::all_of(words, [](std::string_view word) { return ParseDouble(word).has_value(); });
+  }
+
+  static bool IsGroupNumber(std::string_view line) {
+    const std::optional<int> number = ParseInt(Trim(StripComment(line, "#")));
+    return number && *number >= 1 && *number <= 230;
   }
 
   // "P N M A", "p 21/c" or "F M -3 M": a line of a symbol's words alone, no option, no number of a potential.

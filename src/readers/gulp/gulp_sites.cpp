@@ -58,6 +58,34 @@ std::vector<Vector3> ImagesOf(const Vector3& fractional, const CellRecord& cell,
   return images;
 }
 
+// The images of each site in the cell. An image that falls on one of an earlier site of the same label and kind is that
+// site's: an input that lists the whole cell beside its group (as pymatgen writes them) gives each atom once, not once
+// for each of its listed images. A core and its shell, and sites of other labels, may share a place.
+std::vector<std::vector<Vector3>> ImagesOfSites(const GulpConfiguration& configuration, const CellRecord& cell,
+                                                const std::vector<SymOp>& operations) {
+  constexpr double kSamePlace = 0.01;  // angstrom, as between the images of one site
+  NeighbourGrid placed{kSamePlace, cell.Vectors()};
+  std::vector<const GulpSite*> owners;
+  std::vector<std::vector<Vector3>> result;
+  for (const GulpSite& site : configuration.sites) {
+    const Vector3 fractional = configuration.fractional ? site.position : cell.ToFractional(site.position);
+    std::vector<Vector3> images = ImagesOf(fractional, cell, operations);
+    const auto isEarlierLike = [&](int index) {
+      return owners[index] != &site && owners[index]->label == site.label && owners[index]->kind == site.kind;
+    };
+    std::erase_if(images, [&](const Vector3& image) {
+      const auto near = placed.FindNearest(cell.ToCartesian(image), isEarlierLike);
+      return near && near->offset.Length() < kSamePlace;
+    });
+    for (const Vector3& image : images) {
+      placed.Add(cell.ToCartesian(image));
+      owners.push_back(&site);
+    }
+    result.push_back(std::move(images));
+  }
+  return result;
+}
+
 // Every shell's nearest core of the same label within 0.5 angstrom becomes its partner; a shell without one is shown.
 void PairShells(molData& record, bool periodic) {
   constexpr double kPairDistance = 0.5;  // angstrom
@@ -151,10 +179,7 @@ bool CompleteGulpRecord(ReaderContext& context, const GulpConfiguration& configu
     if (configuration.expectedCount) {
       const int points = static_cast<int>(CentringTranslations(cell->setting).size()) + 1;
       std::size_t count = 0;
-      for (const GulpSite& site : configuration.sites) {
-        const Vector3 fractional = configuration.fractional ? site.position : cell->ToFractional(site.position);
-        count += ImagesOf(fractional, *cell, operations).size();
-      }
+      for (const std::vector<Vector3>& images : ImagesOfSites(configuration, *cell, operations)) count += images.size();
       // In 64 bits: a garbled count of the output's header must not overflow.
       const std::int64_t expected = *configuration.expectedCount;
       if (std::cmp_not_equal(count, expected) && std::cmp_not_equal(count, expected * points)) {
@@ -165,9 +190,13 @@ bool CompleteGulpRecord(ReaderContext& context, const GulpConfiguration& configu
     }
     context.SetCell(*cell);
   }
-  for (const GulpSite& site : configuration.sites) {
+  const std::vector<std::vector<Vector3>> images =
+      cell ? ImagesOfSites(configuration, *cell, operations) : std::vector<std::vector<Vector3>>{};
+  for (std::size_t k = 0; k < configuration.sites.size(); ++k) {
+    const GulpSite& site = configuration.sites[k];
     const int element = context.ElementOf(site.label);
     std::vector<Vector3> places{site.position};
+    if (cell && images[k].empty()) continue;  // an image of an earlier site: that site is the atom's
     if (cell) {
       const Vector3 fractional = configuration.fractional ? site.position : cell->ToFractional(site.position);
       AtomRecord& base = context.AddBaseAtom(element, fractional);
@@ -175,7 +204,7 @@ bool CompleteGulpRecord(ReaderContext& context, const GulpConfiguration& configu
       base.kind = site.kind;
       base.occupancy = site.occupancy;
       if (site.kind == AtomKind::Shell) base.SwitchFrameFlags(AtomFlag::Shown, 0, false);
-      places = ImagesOf(fractional, *cell, operations);
+      places = images[k];
       for (Vector3& place : places) place = cell->ToCartesian(place);
     }
     for (const Vector3& place : places) {

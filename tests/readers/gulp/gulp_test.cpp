@@ -64,6 +64,31 @@ TEST(GulpInput, CrystalIsExpandedWithShellsPairedAndCharges) {
   EXPECT_EQ(record.values.charge1Name, "Elementar Charge");
 }
 
+// pymatgen lists every atom of the cell beside its group: each image of a site that another site of its label and kind
+// already gives is that atom, not a second one on the same place. Cores and shells, and two species sharing a site, stay.
+TEST(GulpInput, SitesListedWithTheirImagesGiveEachAtomOnce) {
+  const molData whole = OpenText("rutile.gin",
+                                 "opti conp\ncell\n4.594 4.594 2.959 90 90 90\nfrac\n"
+                                 "Ti core 0.0 0.0 0.0\nTi core 0.5 0.5 0.5\n"
+                                 "O core 0.305 0.305 0.0\nO shel 0.305 0.305 0.0\n"
+                                 "O core 0.695 0.695 0.0\nO shel 0.695 0.695 0.0\n"
+                                 "O core 0.805 0.195 0.5\nO shel 0.805 0.195 0.5\n"
+                                 "O core 0.195 0.805 0.5\nO shel 0.195 0.805 0.5\nspace\n136\n");
+  EXPECT_EQ(CountKind(whole, AtomKind::Core), 6);
+  EXPECT_EQ(CountKind(whole, AtomKind::Shell), 4);
+  EXPECT_EQ(CountShown(whole), 6);
+  for (const AtomRecord& atom : whole.atoms) {
+    if (!atom.isLatticeImage && atom.kind == AtomKind::Core && atom.element == 8) {
+      EXPECT_NE(atom.partner, AtomId::None);  // each oxygen keeps its own shell
+    }
+  }
+
+  const molData shared = OpenText("mixed.gin",
+                                  "opti\ncell\n4 4 4 90 90 90\nfrac\nNa core 0 0 0 1.0 0.5\nK core 0 0 0 1.0 0.5\n"
+                                  "Cl core 0.5 0.5 0.5\nspace\n221\n");
+  EXPECT_EQ(CountKind(shared, AtomKind::Core), 3);
+}
+
 TEST(GulpInput, LoneShellIsShownAndASecondBlockUnderOneCellIsPassedOver) {
   const molData molecule = OpenText("co.gin", "opti\ncart\nC core 0 0 0\nC shel 0.01 0 0\nO shel 1.128 0 0\n");
   ASSERT_EQ(molecule.atoms.size(), 3u);
@@ -183,6 +208,12 @@ TEST(GulpInput, BadInputIsReportedByName) {
        "bad.gin, line 5: The space group \"P N M A\" stands "
        "without \"space\" before it"},
       {"opti\ncell 4 4 4 90 90 90\nfrac\nNa 0 0 0\nbuck\nNa core Na core 100 0.3 0 0 10\np 21/c\n", "\"p 21/c\""},
+      // A cell's constants that lost their "cell", or whose keyword line was lost so that "cell" was taken for it,
+      // would leave Cartesian atoms without their cell.
+      {"opti\n4 4 4 90 90 90\ncart\nNa 0 0 0\n", "bad.gin, line 2: The numbers \"4 4 4 90 90 90\" follow the keyword"},
+      {"cell\n4 4 4 90 90 90\ncart\nNa 0 0 0\n", "follow the keyword line"},
+      // So would its number, on the line after the atoms.
+      {"opti\ncell 4 4 4 90 90 90\nfrac\nNa 0 0 0\n\n225\n", "bad.gin, line 6: The space group \"225\" stands"},
       // A malformed atom line is named, not taken for the end of its block.
       {"opti\ncell 4 4 4 90 90 90\nfrac\nNa 0 0 0\nCl 0.5 0,5 0.5\nK 0 0.5 0\n", "\"Cl 0.5 0,5 0.5\""},
       {"opti\ncart\nO core 0 0 0\nH core 0.96 0\nH core 0 0.96 0\n", "\"H core 0.96 0\""},
