@@ -89,15 +89,17 @@ TEST_F(PropertyWindowTest, PlotsLeaveRoomForTheWindowFrame) {
 // where there is room below it.
 TEST_F(PropertyWindowTest, PlotsAndControlsLeaveTheMainMenuBar) {
   OpenCohp();
-  // Plots low enough to stand below the menu bar on a display of 800 rows.
-  Type(Controls(), "   YDim=", "450");
-  Click(Controls(), "Redraw");
-  Pump();
   Send(Command::PropertyWindow);
   Pump();
   const wxRect plots = Window("Property: ").GetScreenRect();
   const wxRect controls = Controls().GetScreenRect();
   const wxRect menuBar = frame->GetMenuBar()->GetScreenRect();
+  const wxRect display = wxGetClientDisplayRect();
+  // The default plot height is cut so that the whole frame, with the title bar a window manager adds, stands below
+  // the bar.
+  constexpr int kTitleBar = 30;
+  EXPECT_GT(plots.y, menuBar.GetBottom());
+  EXPECT_LE(plots.GetBottom() + kTitleBar, display.GetBottom()) << plots.y << " " << plots.height;
   ASSERT_GT(plots.width + controls.width, wxGetClientDisplayRect().width - frame->GetSize().x);
   EXPECT_FALSE(plots.Intersects(controls));
   EXPECT_FALSE(plots.Intersects(menuBar)) << plots.x << "," << plots.y;

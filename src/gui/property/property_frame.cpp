@@ -185,9 +185,15 @@ void Property::RedrawSoon() {
   });
 }
 
-// A new page may have brought a size of its own, which is cut down to what the display can show whole.
+// A new page may have brought a size of its own, which is cut down to what the display can show whole: below the main
+// window's menu bar, when that stands in the display's upper half, so that the plots need not cover it.
 void Property::TakeCanvasSize() {
-  const wxSize room = DisplayOf(GetParent()).GetSize() - kRoomForMargins;
+  const wxRect display = DisplayOf(GetParent());
+  wxSize room = display.GetSize() - kRoomForMargins;
+  if (const auto* main = dynamic_cast<const wxFrame*>(wxGetTopLevelParent(GetParent())); main && main->GetMenuBar()) {
+    const int aboveBar = main->GetMenuBar()->GetScreenRect().GetBottom() + 1 - display.y;
+    if (aboveBar > 0 && aboveBar < display.height / 2) room.y -= aboveBar;
+  }
   xDim_ = std::max(std::min(book().xDim, room.x), Plot::kSmallestCanvas);
   yDim_ = std::max(std::min(book().yDim, room.y), Plot::kSmallestCanvas);
   book().SetCanvasSize(xDim_, yDim_);
