@@ -69,7 +69,8 @@ int ReaderContext::ElementOf(std::string_view symbol) {
   // Elements beyond the table and the ghost "Bq" must not pass as a labelled oxygen, carbon or boron.
   constexpr std::string_view kNoLabels[] = {"Ds", "Rg", "Cn", "Nh", "Fl", "Mc", "Lv", "Ts", "Og", "Bq"};
   symbol = Trim(symbol);
-  if (const auto number = ParseInt(symbol); number && IsElement(*number)) return *number;
+  // "0" is no symbol: where a format gives atomic number 0 to a ghost, its reader says so (ElementOfNumber).
+  if (const auto number = ParseInt(symbol); number && IsElement(*number) && *number != kGhostElement) return *number;
   if (const auto element = GuessElement(symbol); element && std::ranges::count(kNoLabels, symbol) == 0) return *element;
   return DummyOf(symbol);
 }

@@ -626,10 +626,11 @@ TEST(Cml, RefusalsNameTheLineOfTheElement) {
 
 TEST(MoleculeFormats, AnUnknownSymbolBecomesAVisibleDummyWithOneWarning) {
   CapturedMessages messages;
-  const molData record = OpenText("a.xyz", "3\n\nOg 0 0 0\nOg 0 0 4\nOW 0 0 8\n");
-  EXPECT_EQ(Symbols(record), "X X O");
+  // An atomic number stands for its element; "0", as some files write a dummy, is no element either.
+  const molData record = OpenText("a.xyz", "5\n\nOg 0 0 0\nOg 0 0 4\nOW 0 0 8\n0 0 0 12\n8 0 0 16\n");
+  EXPECT_EQ(Symbols(record), "X X O X O");
   EXPECT_TRUE(record.display.showXAtom);
-  EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("\"Og\"")));
+  EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("\"Og\""), HasSubstr("\"0\" is no known element")));
   EXPECT_THAT(record.source.infoText, HasSubstr("\"Og\" is no known element and is read as the dummy atom X."));
 }
 

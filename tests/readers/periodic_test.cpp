@@ -404,6 +404,8 @@ TEST(PeriodicReaders, WhatCannotBeReadWholeIsRefused) {
       {Abinit("xred 0 0 0\n 1/4 1/4 1.2.3"), "si.abi, line 4: xred: \"1.2.3\" is not a number"},
       // The name of rprim lost: its values would go on acell's line and the cell would be cubic.
       {Abinit("acell 3*10.18\n0 .5 .5\n.5 0 .5\n.5 .5 0\nxred 0 0 0 1/4 1/4 1/4"), "acell has 12 values, but takes 3"},
+      {Abinit("acell 3*10.18 occopt 3\n0 .5 .5\n.5 0 .5\n.5 .5 0\nxred 0 0 0 1/4 1/4 1/4"),
+       "si.abi, line 4: The line goes on with occopt, which takes one value: the name of their variable is lost"},
       {Abinit("natom 2000000000"), "si.abi, line 3: natom cannot be"},
       {Abinit("acell 3*10 spgroup 227 natrd 1 xred .1 .2 .33"), "natom is 2"},
       {{"CONFIG", "t\n0 0 2\nAr 1\n0 0 0\n"}, "after 1 of 2 atoms"},
@@ -1736,6 +1738,48 @@ TEST(Abinit, EachDatasetKeepsItsHeadingAndEnergy) {
     OpenText("fe.abo", damaged);
     EXPECT_THAT(said.texts, testing::Contains(HasSubstr(message))) << message;
   }
+}
+
+// The echo writes a variable's name and its first values on one line and goes on, with as many values on a line or
+// fewer, in the lines below; occ goes on with the second spin on a line of its own. In the layout of ABINIT 9.
+constexpr std::string_view kSpinEcho = R"( -outvars: echo values of preprocessed input variables --------
+            acell      1.0000000000E+00  1.0000000000E+00  1.0000000000E+00 Bohr
+              amu      6.94100000E+00  1.38905500E+02  9.12240000E+01
+                       1.59994000E+01
+            natom           2
+            nband           8
+           nsppol           2
+              occ      1.000000  1.000000  1.000000  1.000000  1.000000  1.000000
+                       0.000000  0.000000
+                       1.000000  1.000000  1.000000  1.000000  0.000000  0.000000
+                       0.000000  0.000000
+           occopt           3
+            rprim      2.0125047513E+01  0.0000000000E+00 -6.7513244481E+00
+                       0.0000000000E+00  2.0163522804E+01  0.0000000000E+00
+                       6.7567016040E+00  0.0000000000E+00  2.0202069812E+01
+           ntypat           2
+            typat      1  2
+             xred      0.0000000000E+00  0.0000000000E+00  0.0000000000E+00
+                       5.0000000000E-01  5.0000000000E-01  5.0000000000E-01
+            znucl        3.00000   57.00000
+================================================================================
+)";
+
+// A line of the echo whose name was lost gives its values to the variable above it: rprim's rows would go on occopt's
+// line, and the cell would fall back to ABINIT's unit vectors of 1 bohr.
+TEST(Abinit, AnEchoLineOfMoreValuesThanItsVariablesFirstIsRefused) {
+  const std::string echo{kSpinEcho};
+  const std::string text = ".Version 9.6.2 of ABINIT\n" + echo +
+                           ReplaceAll(echo, "preprocessed input variables", "variables after computation ");
+  const CapturedMessages none;
+  const molData record = OpenText("lmo.abo", text);
+  EXPECT_EQ(Symbols(record), "Li La");
+  EXPECT_THAT(record.cell->Vectors().rows[2], IsNear(Vector3{6.7567016040, 0, 20.202069812} * kAngstromPerBohr, 1e-9));
+  EXPECT_THAT(none.texts, IsEmpty());
+  const std::string rprim = "            rprim      2.0125047513E+01  0.0000000000E+00 -6.7513244481E+00\n";
+  EXPECT_THAT([&] { OpenText("lmo.abo", ReplaceAll(text, rprim, "")); },
+              FailsWith("lmo.abo, line 14: The line goes on with occopt, but holds 3 values, where the line of its "
+                        "name holds 1: the name of their variable is lost"));
 }
 
 TEST(Elk, InputReportAndGridAgree) {

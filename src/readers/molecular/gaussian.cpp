@@ -419,7 +419,8 @@ class GaussianReader {
       if (const int atomic = RequireInt(lines_, number); atomic == kTranslation) {
         translations.push_back(position);
       } else if (atomic != kDummy) {
-        sites.push_back({context_.ElementOf(number), position});
+        // A ghost atom (Bq) is printed with atomic number 0.
+        sites.push_back({atomic == 0 ? kGhostElement : context_.ElementOf(number), position});
       }
     }
     if (center == 0) lines_.Fail("The table of an orientation has no rows");

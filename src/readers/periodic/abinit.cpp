@@ -242,7 +242,7 @@ class AbinitOutput {
 
   // The first column holds marks for ABINIT's own tests.
   void ReadEcho() {
-    AbinitVariables echoed;
+    AbinitVariables echoed{AbinitVariables::Layout::kEcho};
     while (!lines_.Require("the end of the variables").starts_with("====="))
       echoed.AddLine(Field(lines_.Line(), 1, lines_.Line().size()), lines_.Here());
     variables_ = std::move(echoed);

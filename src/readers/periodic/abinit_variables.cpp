@@ -24,21 +24,44 @@ double ParseValue(std::string_view word) {
   return word.starts_with('-') ? -root : root;
 }
 
+bool IsName(std::string_view word) { return IsLetter(word[0]) && !word.starts_with("sqrt(") && !LengthUnitOf(word); }
+
+// Variables that take one value in every dataset, with the forms a dataset or a series gives them ("ecut2", "ecut:",
+// "ecut+").
+bool IsSingleValued(std::string_view key) {
+  static constexpr std::string_view kNames[] = {"natom",  "ntypat", "occopt", "ecut",   "nstep",  "ixc",
+                                                "ionmov", "optcell", "ntime", "nsppol", "nspinor", "nspden",
+                                                "kptopt", "iscf",   "tsmear", "toldfe", "toldff", "tolvrs",
+                                                "tolwfr", "tolmxf", "ecutsm", "dilatmx", "ndtset", "natrd",
+                                                "spgroup", "chkprim"};
+  const std::size_t end = key.find_last_not_of("0123456789?:+*");
+  const std::string_view name = key.substr(0, end == key.npos ? 0 : end + 1);
+  return std::ranges::find(kNames, name) != std::end(kNames);
+}
+
 }  // namespace
 
-void AbinitVariables::AddLine(std::string_view line, const Place& place) {
+void AbinitVariables::AddLine(std::string_view line, const Place& place) { AddWords(line, place, true); }
+
+void AbinitVariables::AddWords(std::string_view line, const Place& place, bool startsLine) {
   if (!place.file.empty()) file_ = place.file;
   const std::size_t stop = line.find_first_of("#!\"");
   const std::string text = ToLower(line.substr(0, stop));
-  for (const std::string_view word : SplitWords(text, "=,")) {
-    if (IsLetter(word[0]) && !word.starts_with("sqrt(") && !LengthUnitOf(word)) {
+  const std::vector<std::string_view> words = SplitWords(text, "=,");
+  if (startsLine && !words.empty() && !IsName(words[0]) && !current_.empty()) RequireRoomFor(words, place);
+  if (startsLine) onNameLine_ = false;
+  for (const std::string_view word : words) {
+    if (IsName(word)) {
       current_ = word;
       words_[current_].clear();
       wordLines_[current_].clear();
       nameLines_[current_] = place.number;
+      firstLineValues_ = 0;
+      onNameLine_ = true;
     } else {
       words_[current_].emplace_back(word);
       wordLines_[current_].push_back(place.number);
+      if (onNameLine_ && !LengthUnitOf(word)) ++firstLineValues_;
     }
   }
   if (stop == line.npos || line[stop] != '"') return;
@@ -46,7 +69,21 @@ void AbinitVariables::AddLine(std::string_view line, const Place& place) {
   const std::string_view rest = line.substr(stop + 1);
   const std::size_t end = rest.find('"');
   texts_[current_] = rest.substr(0, end);
-  if (end != rest.npos) AddLine(rest.substr(end + 1), place);
+  if (end != rest.npos) AddWords(rest.substr(end + 1), place, false);
+}
+
+void AbinitVariables::RequireRoomFor(const std::vector<std::string_view>& words, const Place& place) const {
+  const std::size_t count = std::ranges::count_if(words, [](std::string_view word) { return !LengthUnitOf(word); });
+  const auto refuse = [&](std::string problem) {
+    throw place.number > 0 ? Error{place, problem} : Error{problem};
+  };
+  if (layout_ == Layout::kEcho && count > firstLineValues_) {
+    refuse(Sprintf("The line goes on with %s, but holds %zu values, where the line of its name holds %zu: the name of "
+                   "their variable is lost.",
+                   current_, count, firstLineValues_));
+  }
+  if (IsSingleValued(current_) && !words_.at(current_).empty())
+    refuse(Sprintf("The line goes on with %s, which takes one value: the name of their variable is lost.", current_));
 }
 
 std::int64_t AbinitVariables::LineOf(std::string_view name, std::size_t word) const {

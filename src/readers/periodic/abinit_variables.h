@@ -13,8 +13,14 @@ namespace osprey {
 
 class AbinitVariables {
  public:
+  // An input is written freely; the output's echo writes a variable's name and values on one line and goes on, in as
+  // many lines as it needs, with no more values on a line than on the first.
+  enum class Layout { kInput, kEcho };
+  explicit AbinitVariables(Layout layout = Layout::kInput) : layout_{layout} {}
+
   // A variable's values may go on over any number of lines. With the line's place, a value that does not read is
-  // refused by its file and line.
+  // refused by its file and line. A line that goes on with more values than its variable takes (a variable of one
+  // value, or in the echo more than on its first line) belongs to a variable whose name is lost, and is refused.
   void AddLine(std::string_view line, const Place& place = {});
 
   // A name with the number of this dataset after it then holds over the bare name.
@@ -37,6 +43,10 @@ class AbinitVariables {
   std::vector<std::string> KeepFrom(const AbinitVariables& earlier, const std::vector<std::string_view>& names);
 
  private:
+  void AddWords(std::string_view line, const Place& place, bool startsLine);
+  // Refuses the values of a line that goes on with the variable before it, where they cannot belong to it.
+  void RequireRoomFor(const std::vector<std::string_view>& words, const Place& place) const;
+
   template <class Value>
   const Value* Find(const std::map<std::string, Value>& values, std::string_view name) const;
   const std::vector<std::string>* Find(std::string_view name) const;
@@ -51,6 +61,9 @@ class AbinitVariables {
   std::string file_;
   std::map<std::string, std::string> texts_;
   std::string current_;  // the variable that further values belong to
+  std::size_t firstLineValues_ = 0;  // that current_ has on the line of its name
+  bool onNameLine_ = false;          // the line being read gave current_'s name
+  Layout layout_;
   int dataset_ = 0;
 };
 

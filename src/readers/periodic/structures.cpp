@@ -120,6 +120,8 @@ void FinishCrystal(ReaderContext& context) {
 }
 
 int ElementOfNumber(ReaderContext& context, double atomicNumber) {
+  // Atomic number 0 is a position without an atom by choice: a ghost, or an empty sphere.
+  if (atomicNumber == kGhostElement) return kGhostElement;
   return context.ElementOf(Sprintf("%g", atomicNumber));
 }
 

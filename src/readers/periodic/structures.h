@@ -41,7 +41,7 @@ int CountCellAtoms(const molData& record);
 // Fills the crystal, and adds its number of atoms and its group to the info text.
 void FinishCrystal(ReaderContext& context);
 
-// The same as ReaderContext::ElementOf, for a number.
+// The same as ReaderContext::ElementOf, for an atomic number; 0 is the dummy atom X, unsaid.
 int ElementOfNumber(ReaderContext& context, double atomicNumber);
 
 // An output read as the input that it echoes, whose run has `steps` geometries: more than one are said to be left out.
