@@ -498,6 +498,38 @@ K_POINTS automatic
 EOF
   job espresso fe_afm fe.afm.out pw.x -in fe.afm.in
 
+  # Noncollinear bcc iron, its moment tilted off z (angle1, angle2): each atom's magnetisation a vector.
+  input espresso fe_noncolin fe.ncl.in <<EOF
+&control calculation='scf', prefix='fe', $common /
+&system ibrav=3, celldm(1)=5.42, nat=1, ntyp=1, ecutwfc=20.0, ecutrho=160.0,
+  occupations='smearing', smearing='mv', degauss=0.03, noncolin=.true.,
+  starting_magnetization(1)=0.5, angle1(1)=45.0, angle2(1)=30.0 /
+&electrons conv_thr=1e-6, mixing_beta=0.3 /
+ATOMIC_SPECIES
+Fe 55.845 Fe.pz-nd-rrkjus.UPF
+ATOMIC_POSITIONS crystal
+Fe 0.0 0.0 0.0
+K_POINTS automatic
+3 3 3 0 0 0
+EOF
+  job espresso fe_noncolin fe.ncl.out pw.x -in fe.ncl.in
+
+  # Triplet O2 in a box, spin-polarised, relaxed from a stretched bond: each step its magnetisation.
+  input espresso o2_spin_relax o2.relax.in <<EOF
+&control calculation='relax', prefix='o2', $common, nstep=8 /
+&system ibrav=1, celldm(1)=10.0, nat=2, ntyp=1, ecutwfc=20.0, ecutrho=160.0, nspin=2,
+  occupations='smearing', degauss=0.01, starting_magnetization(1)=0.5 /
+&electrons conv_thr=1e-7, mixing_beta=0.4 /
+&ions /
+ATOMIC_SPECIES
+O 15.999 O.pz-rrkjus.UPF
+ATOMIC_POSITIONS angstrom
+O 0.0 0.0  0.65
+O 0.0 0.0 -0.65
+K_POINTS gamma
+EOF
+  job espresso o2_spin_relax o2.relax.out pw.x -in o2.relax.in
+
   # Phonons of silicon at Gamma with ph.x after an SCF, and dynmat.x's frequencies with the acoustic sum rule.
   input espresso si_phonon si.scf.in <<EOF
 &control calculation='scf', prefix='si', $common /
@@ -1054,6 +1086,26 @@ cp2k_jobs() {
       SCHEME MONKHORST-PACK 2 2 2
     &END KPOINTS" | input cp2k si si.inp
   job cp2k si si.out cp2k -i si.inp
+
+  # Silicon in a squeezed fcc cell, the cell and atoms optimised (CELL_OPT): the frames as XYZ, the cells in .cell.
+  cp2k_deck si CELL_OPT "    &CELL
+      A 0.0 2.60 2.60
+      B 2.60 0.0 2.60
+      C 2.60 2.60 0.0
+    &END CELL
+    &COORD
+      SCALED
+      Si 0.00 0.00 0.00
+      Si 0.26 0.24 0.25
+    &END COORD
+    &KIND Si
+      BASIS_SET SZV-MOLOPT-GTH
+      POTENTIAL GTH-PBE-q4
+    &END KIND" "" "$(cp2k_motion CELL_OPT XYZ "    MAX_ITER 3
+    TYPE DIRECT_CELL_OPT")" "    &KPOINTS
+      SCHEME MONKHORST-PACK 2 2 2
+    &END KPOINTS" "  STRESS_TENSOR ANALYTICAL" | input cp2k si_cellopt si.inp
+  job cp2k si_cellopt si.out cp2k -i si.inp
 }
 
 # A dplot task of NWChem, a grid of the run's orbitals VECTORS written as a cube OUTPUT: from -XY to XY angstrom along
@@ -1234,6 +1286,11 @@ H 0.0 0.8572 -0.4692
 H 0.0 -0.7572 -0.4692
 EOF
   job xtb h2o_opt xtb.out xtb h2o.xyz --opt --molden
+
+  # Water optimised, then its frequencies from the hessian (--ohess): the modes as a Gaussian 98 log (g98.out), the
+  # spectrum in Turbomole's layout (vibspectrum) and the hessian itself.
+  input xtb h2o_hess h2o.xyz <"$out/xtb/h2o_opt/h2o.xyz"
+  job xtb h2o_hess xtb.out xtb h2o.xyz --ohess
 
   # Benzene given as an SD file, optimised: xtbopt.sdf.
   input xtb benzene_opt benzene.sdf <<EOF
