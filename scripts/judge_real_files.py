@@ -178,6 +178,14 @@ def moves_atoms(path):
     return bool(re.search(r"(?m)^\s*ionmov\d*\s+[1-9]", path.read_text(errors="replace")))
 
 
+def reshapes_cell(path):
+    """An ABINIT output of a run that relaxes the shape of its cell (optcell 2 and up), whose rprim ASE takes from the
+    echo of the input, before the first step: the last acell (ase_abinit_out) then scales the first rprim, where the
+    reader gives the last step's cell. A run of optcell 1 keeps its rprim and is judged."""
+    import re
+    return bool(re.search(r"(?m)^\s*optcell\d*\s+([2-9]|1\d)", path.read_text(errors="replace")))
+
+
 def cclib_reading(path):
     import cclib
     from cclib.parser.utils import convertor
@@ -481,7 +489,9 @@ KINDS = {
     "ABINIT IN": Kind("ABINIT input", [("ASE", ase_reader("abinit-in", mend=abinit_numbers))]),
     "ABINIT OUT": Kind("ABINIT output", [("ASE", ase_abinit_out)], exceptions={
         ("ASE", "steps"): ("ASE reads the last geometry of a run that moves the atoms, the reader each step",
-                           moves_atoms)}),
+                           moves_atoms),
+        ("ASE", "cell"): ("ASE takes the rprim of the input's echo, the reader the last step's cell, whose shape a "
+                          "run of optcell 2 or more changed", reshapes_cell)}),
     "XMol-XYZ": Kind("XYZ", [("ASE", ase_reader("extxyz"))], exceptions={
         ("ASE", "cell"): "the reader does not take the lattice of an extended XYZ comment line (docs/file-formats.md)",
         ("ASE", "order"): "a frame whose atoms are not those of the first holds them in the record's slots, not in "
