@@ -530,6 +530,24 @@ K_POINTS gamma
 EOF
   job espresso o2_spin_relax o2.relax.out pw.x -in o2.relax.in
 
+  # Variable-cell dynamics of squeezed silicon (vc-md, Parrinello-Rahman): each step its own cell. Without symmetry
+  # (nosym), as the moving cell soon loses the lattice's, which pw.x stops on.
+  input espresso si_vcmd si.vcmd.in <<EOF
+&control calculation='vc-md', prefix='si', $common, nstep=4, dt=20 /
+&system ibrav=2, A=5.25, nat=2, ntyp=1, ecutwfc=12.0, nosym=.true. /
+&electrons conv_thr=1e-8 /
+&ions ion_dynamics='beeman' /
+&cell cell_dynamics='pr', press=0.0 /
+ATOMIC_SPECIES
+Si 28.086 Si.pz-vbc.UPF
+ATOMIC_POSITIONS crystal
+Si 0.00 0.00 0.00
+Si 0.26 0.24 0.25
+K_POINTS automatic
+2 2 2 0 0 0
+EOF
+  job espresso si_vcmd si.vcmd.out pw.x -in si.vcmd.in
+
   # Phonons of silicon at Gamma with ph.x after an SCF, and dynmat.x's frequencies with the acoustic sum rule.
   input espresso si_phonon si.scf.in <<EOF
 &control calculation='scf', prefix='si', $common /
