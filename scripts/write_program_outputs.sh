@@ -248,6 +248,22 @@ getwfk2 1 rfphon2 1 rfatpol2 1 2 rfdir2 1 1 1 nqpt2 1 qpt2 0 0 0 kptopt2 2 tolvr
 nstep 30
 EOF
   job abinit si_phonon log abinit run.abi
+
+  # Noncollinear iron with spinors (nspinor 2, nspden 4), its moment along x.
+  input abinit fe_noncollinear run.abi <<EOF
+pp_dirpath "$abinit_psp"
+pseudos "26fe.pspnc"
+acell 3*5.42
+rprim -0.5 0.5 0.5  0.5 -0.5 0.5  0.5 0.5 -0.5
+ntypat 1 znucl 26 natom 1 typat 1
+xred 0 0 0
+nspinor 2 nspden 4 so_psp 0 spinat 3 0 0
+occopt 3 tsmear 0.02
+ecut 10
+kptopt 4 ngkpt 2 2 2 nshiftk 1 shiftk 0 0 0
+nstep 20 toldfe 1e-6
+EOF
+  job abinit fe_noncollinear log abinit run.abi
 }
 
 espresso_jobs() {
@@ -547,6 +563,21 @@ K_POINTS automatic
 2 2 2 0 0 0
 EOF
   job espresso si_vcmd si.vcmd.out pw.x -in si.vcmd.in
+
+  # Platinum with spin-orbit coupling (lspinorb, a fully relativistic pseudopotential): its bands come in spinors.
+  input espresso pt_spinorbit pt.so.in <<EOF
+&control calculation='scf', prefix='pt', $common /
+&system ibrav=2, celldm(1)=7.42, nat=1, ntyp=1, ecutwfc=20.0, ecutrho=160.0,
+  occupations='smearing', smearing='mv', degauss=0.03, noncolin=.true., lspinorb=.true. /
+&electrons conv_thr=1e-6, mixing_beta=0.3 /
+ATOMIC_SPECIES
+Pt 195.08 Pt.rel-pz-n-rrkjus.UPF
+ATOMIC_POSITIONS crystal
+Pt 0.0 0.0 0.0
+K_POINTS automatic
+2 2 2 0 0 0
+EOF
+  job espresso pt_spinorbit pt.so.out pw.x -in pt.so.in
 
   # Phonons of silicon at Gamma with ph.x after an SCF, and dynmat.x's frequencies with the acoustic sum rule.
   input espresso si_phonon si.scf.in <<EOF
