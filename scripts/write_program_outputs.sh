@@ -579,6 +579,23 @@ K_POINTS automatic
 EOF
   job espresso pt_spinorbit pt.so.out pw.x -in pt.so.in
 
+  # A relaxation cut short by its time limit (max_seconds), as a queue's wall time stops a run: pw.x ends the step
+  # it is in and writes what it has for a restart.
+  input espresso si_timeout si.relax.in <<EOF
+&control calculation='relax', prefix='si', $common, max_seconds=3, forc_conv_thr=1e-6 /
+&system ibrav=2, celldm(1)=10.26, nat=2, ntyp=1, ecutwfc=30.0 /
+&electrons conv_thr=1e-10 /
+&ions /
+ATOMIC_SPECIES
+Si 28.086 Si.pz-vbc.UPF
+ATOMIC_POSITIONS alat
+Si 0.00 0.00 0.00
+Si 0.29 0.24 0.25
+K_POINTS automatic
+6 6 6 0 0 0
+EOF
+  job espresso si_timeout si.relax.out sh -c 'pw.x -in si.relax.in; true'
+
   # Phonons of silicon at Gamma with ph.x after an SCF, and dynmat.x's frequencies with the acoustic sum rule.
   input espresso si_phonon si.scf.in <<EOF
 &control calculation='scf', prefix='si', $common /
