@@ -128,6 +128,34 @@ def molfile_columns(text):
     return "\n".join(lines[:3] + [f"{count} 0"] + rows) + "\n"
 
 
+def is_v3000(path):
+    """A molfile whose first counts line names the V3000 layout."""
+    lines = path.read_text(errors="replace").splitlines()
+    return len(lines) > 3 and "V3000" in lines[3]
+
+
+def ase_v2000(path):
+    """ASE's reading of a V2000 molfile; ASE reads no V3000 connection table (it gives no atoms)."""
+    if is_v3000(path):
+        raise ValueError("the V3000 layout, which ASE does not read (Open Babel judges it)")
+    return ase_reader("sdf", mend=molfile_columns, mend_on=("KeyError", "ValueError"))(path)
+
+
+def obabel_v3000(path):
+    """Open Babel's reading of the first molecule of a V3000 molfile, as the XYZ file it writes of it."""
+    import subprocess
+    import tempfile
+    from ase.io import read
+    if not is_v3000(path):
+        raise ValueError("a V2000 molfile, which ASE judges")
+    written = subprocess.run(["obabel", "-imdl", str(path), "-l", "1", "-oxyz"], capture_output=True, text=True,
+                             timeout=60).stdout
+    with tempfile.TemporaryDirectory() as folder:
+        copy = pathlib.Path(folder) / "first.xyz"
+        copy.write_text(written)
+        return from_ase([read(str(copy), format="xyz")])
+
+
 def outcar_without_bands(text):
     """An OUTCAR without the headings of its bands (" spin component 1"), whose k-points ASE miscounts in some runs
     (VASP 6, noncollinear ones); the judge compares no bands of an OUTCAR."""
@@ -298,7 +326,10 @@ def has_close_sites_of_one_element(path):
     pair of one element."""
     from ase.io import read
     from ase.neighborlist import neighbor_list
-    atoms = read(str(path), format="cif")
+    try:  # the first block, as the peers read it; one that ASE cannot expand excuses nothing
+        atoms = read(str(path), format="cif", index=0)
+    except Exception:
+        return False
     first, second = neighbor_list("ij", atoms, 0.5)
     return len(first) > 0 and bool((atoms.numbers[first] == atoms.numbers[second]).all())
 
@@ -503,8 +534,7 @@ KINDS = {
         ("ASE", "frame"): ("a Z-matrix fixes no frame: the reader lays its first bond along z, ASE along x; the "
                            "distances agree", has_z_matrix)}),
     "WIEN": Kind("WIEN2k struct", [("ASE", ase_reader("struct"))]),
-    "MD-MOL": Kind("MDL molfile", [("ASE", ase_reader("sdf", mend=molfile_columns,
-                                                      mend_on=("KeyError", "ValueError")))]),
+    "MD-MOL": Kind("MDL molfile", [("ASE", ase_v2000), ("Open Babel", obabel_v3000)]),
     "PDB File": Kind("PDB", [("gemmi", gemmi_reading)], exceptions={
         ("gemmi", "elements"): ("the file gives no element in columns 77-78, which the reader and gemmi each guess "
                                 "from the atom's name in their own way", lacks_element_columns),
