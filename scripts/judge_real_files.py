@@ -627,6 +627,8 @@ def compare_orbitals(mine, theirs):
     elif len(mine) < len(theirs):
         return [("orbital sets", f"{len(mine)} sets of orbitals, the peer {len(theirs)}")]
     for k, ((homo, energies), (their_homo, their_energies)) in enumerate(zip(mine, theirs)):
+        if len(their_energies) == 0:
+            continue  # cclib keeps a set without its energies where GAMESS counts the functions under the older heading
         if homo != their_homo:
             problems.append(("HOMO", f"set {k + 1}: HOMO {homo}, the peer {their_homo}"))
         if len(energies) < len(their_energies):
