@@ -202,7 +202,14 @@ bool OpenSurfaceModule(molData& record, GridSource source) {
     constexpr std::size_t kFewestWordsOfGridHeader = 10;
     TextFileReader reader;
     if (!reader.Open(source.file) || !reader.ReadNextLine()) return false;
-    if (SplitWords(reader.Line()).size() < kFewestWordsOfGridHeader) return true;
+    // A plot along a line has a heading of eight words, its one count last, and is no grid. A heading of LOBSTER's
+    // own of another length, or one with nothing after it, is a damaged grid, which is offered so that loading it
+    // says why rather than leaving it out unsaid; any other short first line is of a file that is no grid.
+    constexpr std::size_t kWordsOfLineHeader = 8;
+    const std::vector<std::string_view> words = SplitWords(reader.Line());
+    const bool lobsterHeading = !words.empty() && Contains(words[0], "#lobster");
+    const bool damaged = lobsterHeading && (words.size() != kWordsOfLineHeader || !reader.ReadFilledLine());
+    if (words.size() < kFewestWordsOfGridHeader && !damaged) return true;
   }
   const auto isSame = [&](const SurfacePage& page) {
     return page.source.file == source.file && page.source.type == source.type && page.source.title == source.title;
