@@ -148,8 +148,16 @@ Snapshot Take(const Documents& documents, const Path& path) {
         for (const IsoDataSet& grid : loaded) {
           const std::string_view bytes{reinterpret_cast<const char*>(grid.values.data()),
                                        grid.values.size() * sizeof(double)};
-          grids.push_back(Sprintf("%s %d %d %d %x", grid.name, grid.countA, grid.countB, grid.countC,
-                                  std::hash<std::string_view>{}(bytes)));
+          // The box too: a grid read beside another file, whose atoms that file gives, shows a damage of its
+          // origin or axes there alone.
+          std::string box = Sprintf(" layout %d", static_cast<int>(grid.layout));
+          if (grid.box) {
+            for (const Vector3& row : {grid.box->origin, grid.box->edges.rows[0], grid.box->edges.rows[1],
+                                       grid.box->edges.rows[2]})
+              box += Sprintf(" %.9g %.9g %.9g", row[0], row[1], row[2]);
+          }
+          grids.push_back(Sprintf("%s %d %d %d %x%s", grid.name, grid.countA, grid.countB, grid.countC,
+                                  std::hash<std::string_view>{}(bytes), box));
         }
       }
     }

@@ -202,7 +202,23 @@ bool OpenSurfaceModule(molData& record, GridSource source) {
     constexpr std::size_t kFewestWordsOfGridHeader = 10;
     TextFileReader reader;
     if (!reader.Open(source.file) || !reader.ReadNextLine()) return false;
-    if (SplitWords(reader.Line()).size() < kFewestWordsOfGridHeader) return true;
+    // A plot along a line has a heading of eight words, its count of points last, and a row a point: it is no grid.
+    // A heading of LOBSTER's own of another length, or one of eight words followed by no row or by more rows than it
+    // counts (a grid's heading that lost two of its counts), is a damaged grid, which is offered so that loading it
+    // says why rather than leaving it out unsaid; any other short first line is of a file that is no grid.
+    constexpr std::size_t kWordsOfLineHeader = 8;
+    const std::vector<std::string_view> words = SplitWords(reader.Line());
+    bool damaged = false;
+    if (!words.empty() && Contains(words[0], "#lobster") && words.size() < kFewestWordsOfGridHeader) {
+      damaged = words.size() != kWordsOfLineHeader;
+      if (!damaged) {
+        const std::optional<int> points = ParseInt(words.back());
+        int rows = 0;
+        while ((!points || rows <= *points) && reader.ReadFilledLine()) ++rows;
+        damaged = !points || rows == 0 || rows > *points;
+      }
+    }
+    if (words.size() < kFewestWordsOfGridHeader && !damaged) return true;
   }
   const auto isSame = [&](const SurfacePage& page) {
     return page.source.file == source.file && page.source.type == source.type && page.source.title == source.title;

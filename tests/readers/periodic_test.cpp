@@ -725,6 +725,14 @@ TEST(DlPoly, AtomTypesAreToldFromElementsByTheirMasses) {
   const CapturedMessages messages;
   EXPECT_EQ(Symbols(OpenPath(file)), "O Cs Ho Na Cs Na");
   EXPECT_THAT(messages.texts, ElementsAre(HasSubstr("FIELD is left out: FIELD, line 8")));
+  // A FIELD cut before its molecules, or one that lost a molecule's ATOMS, would tell HO as holmium unsaid.
+  folder.Write("FIELD", field.substr(0, field.find("MOLECULAR")));
+  EXPECT_EQ(Symbols(OpenPath(file)), "O Cs Ho Na Cs Na");
+  folder.Write("FIELD", ReplaceAll(field, "ATOMS 4\n", ""));
+  EXPECT_EQ(Symbols(OpenPath(file)), "O Cs Ho Na Cs Na");
+  EXPECT_THAT(messages.texts,
+              ElementsAre(testing::_, HasSubstr("The file ends before its closing line, \"close\""),
+                          HasSubstr("The atoms of 1 molecules are given, of the 2 that the file counts")));
 
   const std::string history = "DL_POLY\n0 0 3\ntimestep 1 3 0 0 0.001\n"
                               "CS 1 12.01 0.5\n1 0 0\nHO 2 1.008 0.4\n2 0 0\nCS+ 3 132.905 1\n3 0 0\n";

@@ -1,8 +1,10 @@
 // DL_POLY: one configuration (CONFIG, REVCON) or a trajectory (HISTORY). Its coordinates count from the centre of the
 // cell and are moved to count from the corner.
 #include <map>
+#include <optional>
 
 #include "base/line_numbers.h"
+#include "base/numbers.h"
 #include "base/text.h"
 #include "preferences/element_table.h"
 #include "readers/periodic/input_syntax.h"
@@ -53,9 +55,30 @@ std::map<std::string, std::optional<double>, std::less<>> ReadFieldMasses(const 
   TextFileReader lines;
   if (!lines.Open(path)) throw Error{Sprintf("%s cannot be read", ToUtf8(path.string()))};
   std::map<std::string, std::optional<double>, std::less<>> masses;
+  // DL_POLY stops on a FIELD without its closing "close", and counts its kinds of molecule on the directive
+  // "molecules" (or "molecular types"): a file cut short, or a molecule's "atoms" lost, would leave atoms to be told
+  // by their names alone.
+  std::optional<int> molecules;
+  int atomBlocks = 0;
+  bool closed = false;
+  lines.ReadNextLine();  // the title, which may hold any word
   while (lines.ReadNextLine()) {
     Tokens directive{lines.Line()};
-    if (!ToLower(directive.Next()).starts_with("atom")) continue;
+    const std::string word = ToLower(directive.Next());
+    if (word == "close") {
+      closed = true;
+      break;
+    }
+    if (!molecules && word.starts_with("mol")) {
+      for (const std::string_view count : SplitWords(lines.Line())) {
+        if (const std::optional<int> value = ParseInt(count)) {
+          molecules = *value;
+          break;
+        }
+      }
+    }
+    if (!word.starts_with("atom")) continue;
+    ++atomBlocks;
     const int count = LineNumbers{lines}.Skip().Int("The count of the molecule's atoms");
     for (int atoms = 0; atoms < count;) {
       lines.Require("an atom of the molecule");
@@ -71,6 +94,9 @@ std::map<std::string, std::optional<double>, std::less<>> ReadFieldMasses(const 
       if (!isNew && place->second != mass) place->second.reset();
     }
   }
+  if (!closed) lines.Fail("The file ends before its closing line, \"close\"");
+  if (molecules && atomBlocks < *molecules)
+    lines.Fail(Sprintf("The atoms of %d molecules are given, of the %d that the file counts", atomBlocks, *molecules));
   return masses;
 }
 

@@ -56,6 +56,23 @@ TEST(LobsterCompanions, ChargesAndWaveFunctionsBesideAPwxInput) {
               FailsWith("ends before the end of the grid"));
 }
 
+// A grid whose heading lost a word or two, or that was cut inside it, is offered and refused when shown, where it was
+// left out unsaid; a plot along a line, whose heading has eight words and a row a point, is still no page.
+TEST(LobsterCompanions, AGridWhoseHeadingIsDamagedIsRefusedWhenShown) {
+  const std::string grid = WaveFunction(8);
+  for (const std::string& damaged :
+       {ReplaceAll(grid, " 2 2 2\n", " 2 2\n"), ReplaceAll(grid, " 2 2 2\n", " 2\n"), grid.substr(0, 20)}) {
+    const TemporaryFolder folder;
+    folder.Write("PAWWaveFunctionPlotOf_band1", damaged);
+    folder.Write("PAWWaveFunctionPlotOf_line", "#lobster Spin 1 Kpoint 1 band 1 100\n0 0 0 0 1 0\n");
+    const molData record = LoadFile(folder.Write("si.in", kSilicon), {}).at(0)->Current();
+    ASSERT_EQ(record.surfacePages.size(), 1u) << damaged;
+    EXPECT_EQ(record.surfacePages[0].source.file.filename(), "PAWWaveFunctionPlotOf_band1");
+    EXPECT_THAT([&] { LoadVolumetricData(record.surfacePages[0].source, record, {}); },
+                FailsWith("The heading does not give the three counts"));
+  }
+}
+
 // A line of blanks inside the table is passed over; the table ends at the empty line before the total.
 TEST(LobsterCompanions, ALineOfBlanksDoesNotEndTheTableOfCharges) {
   const TemporaryFolder folder;
