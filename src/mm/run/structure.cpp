@@ -58,9 +58,24 @@ bool DiazoDouble(const atom& middle) {
   return Length(middle, *c) < kDiazoReach;
 }
 
+constexpr double kYlideReach = 0.172;  // nm: between an ylide's P=C, 1.66 A, and a phosphonium's P-C, 1.80
+
+// Whether a phosphorus of four neighbours has a double bond to give: to a neighbour other than carbon and hydrogen
+// (the oxygen, sulphur or nitrogen of a phosphate, a phosphine oxide or sulfide, an iminophosphorane), or to a carbon as near as an ylide's P=C
+// (Ph3P=CH2 1.66 A, X-ray). A phosphonium's four P-C bonds are single, as tetraphenylphosphonium's 1.80 A.
+bool PhosphorusDoubleBond(const atom& p) {
+  for (const connection& c : p.cr_list) {
+    const int z = Element(c.partner);
+    if (z != 1 && z != 6) return true;
+    if (z == 6 && Length(p, *c.partner) < kYlideReach) return true;
+  }
+  return false;
+}
+
 // A formal charge moves a nitrogen, oxygen or sulphur's valence with it (ammonium 4, alkoxide 1) and takes one
 // from a carbon's. A sulphur with three or four neighbours is that of a sulfoxide or sulfone (valence 4 or 6), a
-// phosphorus with four that of a phosphate or phosphine oxide (5). An azide's nitrogens, which a file without
+// phosphorus with four that of a phosphate or phosphine oxide (5), or of a phosphonium (4) where
+// it has no such bond to give. An azide's nitrogens, which a file without
 // charges leaves neutral, take those of R-N=N+=N- (3, 4 and 2): with 3 each they could not all be bonded, and the
 // first nitrogen took a double bond from its ring or chain (phenyl azide lost its aromatic ring). So too a diazo
 // compound's, R2C=N+=N- (4 and 2), and a diazonium's, Ar-N+#N (4 and 3): the end nitrogen was left with a single
@@ -77,7 +92,7 @@ int Valence(const atom& a) {
       if (q == 0 && n == 1 && DiazoMiddle(*a.cr_list[0].partner)) return DiazoDouble(*a.cr_list[0].partner) ? 2 : 3;
       return 3 + q;
     case 8: return 2 + q;
-    case 15: return n == 4 ? 5 : 3;
+    case 15: return n == 4 ? (PhosphorusDoubleBond(a) ? 5 : 4) : 3;
     case 16: return (n >= 3 ? 2 * n - 2 : 2) + q;
     default: return 0;
   }
