@@ -178,6 +178,20 @@ MOLECULES = [
     ("drugs", "chloroquine", "CCN(CC)CCCC(C)Nc1ccnc2cc(Cl)ccc12"),
     ("fused rings", "tetrazolo_pyrimidine", "c1cnc2nnnn2c1"), ("fused rings", "triazolo_pyrimidine", "c1cnc2ncnn2c1"),
     ("drugs", "atenolol", "CC(C)NCC(O)COc1ccc(CC(N)=O)cc1"),
+    # Lactams, hydroxamic acids, nitroso compounds, isocyanates, carbodiimides, N-oxides, onium ions, boronic acids.
+    ("lactams", "pyrrolidone", "O=C1CCCN1"), ("lactams", "caprolactam", "O=C1CCCCCN1"),
+    ("lactams", "n_methylpyrrolidone", "CN1CCCC1=O"), ("lactams", "azetidinone", "O=C1CCN1"),
+    ("hydroxamic acids", "acetohydroxamic_acid", "CC(=O)NO"), ("hydroxamic acids", "benzohydroxamic_acid", "ONC(=O)c1ccccc1"),
+    ("nitroso", "nitrosobenzene", "O=Nc1ccccc1"), ("nitroso", "n_nitrosodimethylamine", "CN(C)N=O"),
+    ("isocyanates", "phenyl_isocyanate", "O=C=Nc1ccccc1"), ("isocyanates", "methyl_isothiocyanate", "CN=C=S"),
+    ("isocyanates", "phenyl_isothiocyanate", "S=C=Nc1ccccc1"),
+    ("carbodiimides", "dimethylcarbodiimide", "CN=C=NC"), ("carbodiimides", "dicyclohexylcarbodiimide", "C1CCC(CC1)N=C=NC1CCCCC1"),
+    ("N-oxides", "trimethylamine_n_oxide", "C[N+](C)(C)[O-]"), ("N-oxides", "quinoline_n_oxide", "[O-][n+]1cccc2ccccc12"),
+    ("N-oxides", "pyrimidine_n_oxide", "[O-][n+]1cccnc1"),
+    ("onium ions", "trimethylsulfonium", "C[S+](C)C"), ("onium ions", "tetramethylphosphonium", "C[P+](C)(C)C"),
+    ("onium ions", "tetraphenylphosphonium", "c1ccc(cc1)[P+](c1ccccc1)(c1ccccc1)c1ccccc1"),
+    ("boronic acids", "methylboronic_acid", "CB(O)O"), ("boronic acids", "phenylboronic_acid", "OB(O)c1ccccc1"),
+    ("boronic acids", "trimethyl_borate", "COB(OC)OC"),
     ("drugs", "benzamidine", "NC(=N)c1ccccc1"), ("drugs", "pentamidine_ion", "[NH2+]=C(N)c1ccc(OCCCCCOc2ccc(cc2)C(N)=[NH2+])cc1"),
 ]
 
