@@ -198,6 +198,7 @@ bipyridinium c1ccc(nc1)-c1cccc[nH+]1
 ethyl_diazoacetate CCOC(=O)C=[N+]=[N-]
 benzenediazonium N#[N+]c1ccccc1
 tetraphenylphosphonium c1ccc(cc1)[P+](c1ccccc1)(c1ccccc1)c1ccccc1
+phenyl_tert_butylnitrone CC(C)(C)[N+]([O-])=Cc1ccccc1
 LIST
 # A carboxylic acid's O-H stands cis to its C=O (the Z or syn form, measured for formic and acetic acid and the
 # form of benzoic acid's crystal dimers); the 3D guess above may give the E form, which the force field's barrier

@@ -1609,10 +1609,11 @@ TEST(EverydayMolecules, KindsOfMoleculesTakeTheirTypes) {
   // iminium's carbon takes its C=N (it was C.3, its nitrogen N.3). A flavylium's or 2,2'-bipyridinium's odd double
   // bond fell on the bond between its two rings, and both rings lost their aromatic carbons. A diazo compound's end
   // nitrogen was left with a single bond (N.3), and a diazonium's N#N was an N=N (N.2). A phosphonium's phosphorus
-  // took a P=C to one of its rings, as a phosphine oxide's takes its P=O, and that ring lost its aromatic carbons.
+  // took a P=C to one of its rings, as a phosphine oxide's takes its P=O, and that ring lost its aromatic carbons;
+  // so too a nitrone's C=N, for which its nitrogen had no valence (one ring carbon was C.3).
   for (const char* name : {"pyrylium", "methylimidazolium", "methyltetrazolate", "tropylium", "benzamidinium",
                            "dimethylmethaniminium", "flavylium", "bipyridinium", "ethyl_diazoacetate",
-                           "benzenediazonium", "tetraphenylphosphonium"}) {
+                           "benzenediazonium", "tetraphenylphosphonium", "phenyl_tert_butylnitrone"}) {
     const molData file = ReadFixture(name);
     molData view = file;
     view.CurrentStep().bonds.clear();
