@@ -192,6 +192,17 @@ MOLECULES = [
     ("onium ions", "tetraphenylphosphonium", "c1ccc(cc1)[P+](c1ccccc1)(c1ccccc1)c1ccccc1"),
     ("boronic acids", "methylboronic_acid", "CB(O)O"), ("boronic acids", "phenylboronic_acid", "OB(O)c1ccccc1"),
     ("boronic acids", "trimethyl_borate", "COB(OC)OC"),
+    # Imines, enamines, azo compounds, nitrones, thioesters, disulfides, phosphines and their sulfides, ylides.
+    ("imines", "n_methylethanimine", "C/C=N/C"), ("imines", "benzophenone_imine", "N=C(c1ccccc1)c1ccccc1"),
+    ("imines", "n_benzylideneaniline", "C(=N/c1ccccc1)\\c1ccccc1"),
+    ("enamines", "dimethylvinylamine", "C=CN(C)C"), ("enamines", "pyrrolidinocyclohexene", "C1CCC(=CC1)N1CCCC1"),
+    ("azo compounds", "azobenzene", "c1ccc(cc1)/N=N/c1ccccc1"), ("azo compounds", "azomethane", "C/N=N/C"),
+    ("nitrones", "n_methylnitrone", "C=[N+](C)[O-]"), ("nitrones", "phenyl_n_tert_butylnitrone", "CC(C)(C)[N+]([O-])=Cc1ccccc1"),
+    ("thiols, thioesters, disulfides", "s_methyl_thioacetate", "CSC(C)=O"), ("thiols, thioesters, disulfides", "dimethyl_disulfide", "CSSC"),
+    ("thiols, thioesters, disulfides", "thiophenol", "Sc1ccccc1"),
+    ("phosphines", "trimethylphosphine", "CP(C)C"), ("phosphines", "triphenylphosphine", "c1ccc(cc1)P(c1ccccc1)c1ccccc1"),
+    ("phosphines", "trimethylphosphine_sulfide", "CP(C)(C)=S"),
+    ("phosphines", "methylenetriphenylphosphorane", "C=P(c1ccccc1)(c1ccccc1)c1ccccc1"),
     ("drugs", "benzamidine", "NC(=N)c1ccccc1"), ("drugs", "pentamidine_ion", "[NH2+]=C(N)c1ccc(OCCCCCOc2ccc(cc2)C(N)=[NH2+])cc1"),
 ]
 
