@@ -197,6 +197,7 @@ MOLECULES = [
     ("imines", "n_benzylideneaniline", "C(=N/c1ccccc1)\\c1ccccc1"),
     ("enamines", "dimethylvinylamine", "C=CN(C)C"), ("enamines", "pyrrolidinocyclohexene", "C1CCC(=CC1)N1CCCC1"),
     ("azo compounds", "azobenzene", "c1ccc(cc1)/N=N/c1ccccc1"), ("azo compounds", "azomethane", "C/N=N/C"),
+    ("azo compounds", "azoxybenzene", "[O-]/[N+](=N/c1ccccc1)c1ccccc1"),
     ("nitrones", "n_methylnitrone", "C=[N+](C)[O-]"), ("nitrones", "phenyl_n_tert_butylnitrone", "CC(C)(C)[N+]([O-])=Cc1ccccc1"),
     ("thiols, thioesters, disulfides", "s_methyl_thioacetate", "CSC(C)=O"), ("thiols, thioesters, disulfides", "dimethyl_disulfide", "CSSC"),
     ("thiols, thioesters, disulfides", "thiophenol", "Sc1ccccc1"),
