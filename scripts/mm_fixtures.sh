@@ -163,6 +163,7 @@ zolpidem Cc1ccc(cc1)-c1nc2ccc(C)cn2c1CC(=O)N(C)C
 azulene c1ccc2cccc2cc1
 thioacetamide CC(N)=S
 triazolopyrimidine c1cnc2ncnn2c1
+n_nitrosodimethylamine CN(C)N=O
 LIST
 while read -r name smiles; do
   [ -z "$name" ] && continue
@@ -196,6 +197,8 @@ flavylium c1ccc(cc1)-c1ccc2ccccc2[o+]1
 bipyridinium c1ccc(nc1)-c1cccc[nH+]1
 ethyl_diazoacetate CCOC(=O)C=[N+]=[N-]
 benzenediazonium N#[N+]c1ccccc1
+tetraphenylphosphonium c1ccc(cc1)[P+](c1ccccc1)(c1ccccc1)c1ccccc1
+phenyl_tert_butylnitrone CC(C)(C)[N+]([O-])=Cc1ccccc1
 LIST
 # A carboxylic acid's O-H stands cis to its C=O (the Z or syn form, measured for formic and acetic acid and the
 # form of benzoic acid's crystal dimers); the 3D guess above may give the E form, which the force field's barrier

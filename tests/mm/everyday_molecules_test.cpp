@@ -1574,6 +1574,7 @@ TEST(EverydayMolecules, KindsOfMoleculesTakeTheirTypes) {
       {"acetamidinium", "C.3 C.2 N.pl3 N.pl3"},
       {"nitrobenzene", "O.co2 N.ar O.co2 C.ar C.ar C.ar C.ar C.ar C.ar"},
       {"sulfanilamide", "N.pl3 C.ar C.ar C.ar C.ar C.ar C.ar S.O2 N.3 O.2 O.2"},
+      {"n_nitrosodimethylamine", "C.3 N.pl3 C.3 N.2 O.2"},
   };
   for (const auto& [name, expected] : kinds) {
     const BuiltModel built = BuildModel(ReadFixture(name), molData{}.elements);
@@ -1607,10 +1608,12 @@ TEST(EverydayMolecules, KindsOfMoleculesTakeTheirTypes) {
   // its spare valence for its nitrogens, not its ring (benzamidinium's ring lost its aromatic carbons), and an
   // iminium's carbon takes its C=N (it was C.3, its nitrogen N.3). A flavylium's or 2,2'-bipyridinium's odd double
   // bond fell on the bond between its two rings, and both rings lost their aromatic carbons. A diazo compound's end
-  // nitrogen was left with a single bond (N.3), and a diazonium's N#N was an N=N (N.2).
+  // nitrogen was left with a single bond (N.3), and a diazonium's N#N was an N=N (N.2). A phosphonium's phosphorus
+  // took a P=C to one of its rings, as a phosphine oxide's takes its P=O, and that ring lost its aromatic carbons;
+  // so too a nitrone's C=N, for which its nitrogen had no valence (one ring carbon was C.3).
   for (const char* name : {"pyrylium", "methylimidazolium", "methyltetrazolate", "tropylium", "benzamidinium",
                            "dimethylmethaniminium", "flavylium", "bipyridinium", "ethyl_diazoacetate",
-                           "benzenediazonium"}) {
+                           "benzenediazonium", "tetraphenylphosphonium", "phenyl_tert_butylnitrone"}) {
     const molData file = ReadFixture(name);
     molData view = file;
     view.CurrentStep().bonds.clear();

@@ -115,7 +115,7 @@ TEST(TypingRules, NeighboursTakeDistinctBondsAndUnknownSymbolsAreWildcards) {
 
 TEST(TriposTables, TypingChargesAndLookups) {
   const tripos52_tables t = tripos52_tables::Builtin();
-  EXPECT_EQ(t.atomtypes.size(), 38u);
+  EXPECT_EQ(t.atomtypes.size(), 39u);
   EXPECT_EQ(t.vdw.size(), 26u);
   EXPECT_EQ(t.charges.size(), 19u);
   for (const tripos52_atomtype& row : t.atomtypes)  // an unknown symbol would match any element or bond
@@ -167,7 +167,7 @@ TEST(TriposTables, TypingChargesAndLookups) {
   t.PrintAtomTypes(list);
   EXPECT_NE(list.str().find("1: 0x0100 (-*) \"general hydrogen\""), std::string::npos);
   EXPECT_NE(list.str().find("0x0f00"), std::string::npos);
-  EXPECT_NE(list.str().find("38 entries."), std::string::npos);
+  EXPECT_NE(list.str().find("39 entries."), std::string::npos);
 }
 
 // The order of the rows decides: the last matching atom-type row of an element, the first bond row of a key (an

@@ -68,6 +68,7 @@ constexpr const char* kAtomTypes = R"(
 0x0706 (-C(~*,~*),-*,-*,nA=3) :planar nitrogen on an aromatic ring
 0x0706 (-C(=C),-*,-*,nA=3) :planar nitrogen of an enamine
 0x0706 (-C(=N),-*,-*,nA=3) :planar nitrogen of an amidine or guanidine
+0x0706 (-N(=O),-*,-*,nA=3) :planar nitrogen of a nitrosamine
 0x0705 (-C(=O)) :amide nitrogen
 0x0705 (-C(=S)) :thioamide nitrogen
 0x0701 (=C,-C(=O)) :sp2 nitrogen double-bonded to carbon beside a carbonyl

@@ -13,6 +13,7 @@
 #include "mm/engine/setup.h"
 #include "mm/forcefield/tripos52_engine.h"
 #include "mm/model/perception.h"
+#include "mm/run/intcrd.h"
 #include "base/typed_numbers.h"
 
 namespace osprey::mm {
@@ -58,13 +59,44 @@ bool DiazoDouble(const atom& middle) {
   return Length(middle, *c) < kDiazoReach;
 }
 
+constexpr double kYlideReach = 0.172;  // nm: between an ylide's P=C, 1.66 A, and a phosphonium's P-C, 1.80
+
+// Whether a phosphorus of four neighbours has a double bond to give: to a neighbour other than carbon and hydrogen
+// (the oxygen, sulphur or nitrogen of a phosphate, a phosphine oxide or sulfide, an iminophosphorane), or to a carbon as near as an ylide's P=C
+// (Ph3P=CH2 1.66 A, X-ray). A phosphonium's four P-C bonds are single, as tetraphenylphosphonium's 1.80 A.
+bool PhosphorusDoubleBond(const atom& p) {
+  for (const connection& c : p.cr_list) {
+    const int z = Element(c.partner);
+    if (z != 1 && z != 6) return true;
+    if (z == 6 && Length(p, *c.partner) < kYlideReach) return true;
+  }
+  return false;
+}
+
+// Whether the nitrogen is that of an open-chain N-oxide, R2C=N+(R)-O- or RN=N+(R)-O- (a nitrone, an azoxy
+// compound): three neighbours, one of them an oxygen bonded to it alone, the others no such oxygen (a nitro group
+// has two), and no bond in a ring. A ring's N-oxide (of pyridine) keeps its ring's bonds as they are.
+bool NOxideNitrogen(const atom& n) {
+  if (Element(&n) != 7 || n.cr_list.size() != 3) return false;
+  int oxygens = 0;
+  for (const connection& c : n.cr_list) oxygens += Element(c.partner) == 8 && c.partner->cr_list.size() == 1;
+  if (oxygens != 1) return false;
+  for (const connection& c : n.cr_list)
+    if (BondInRing(*c.link)) return false;
+  return true;
+}
+
 // A formal charge moves a nitrogen, oxygen or sulphur's valence with it (ammonium 4, alkoxide 1) and takes one
 // from a carbon's. A sulphur with three or four neighbours is that of a sulfoxide or sulfone (valence 4 or 6), a
-// phosphorus with four that of a phosphate or phosphine oxide (5). An azide's nitrogens, which a file without
+// phosphorus with four that of a phosphate or phosphine oxide (5), or of a phosphonium (4) where
+// it has no such bond to give. An azide's nitrogens, which a file without
 // charges leaves neutral, take those of R-N=N+=N- (3, 4 and 2): with 3 each they could not all be bonded, and the
 // first nitrogen took a double bond from its ring or chain (phenyl azide lost its aromatic ring). So too a diazo
 // compound's, R2C=N+=N- (4 and 2), and a diazonium's, Ar-N+#N (4 and 3): the end nitrogen was left with a single
 // bond, or the N#N with a double one.
+// An open-chain N-oxide's, which a file without charges leaves neutral, take those of N+-O- (4 and 1): a nitrone's
+// nitrogen had no valence for its C=N, which a phenyl ring beside it then took, leaving the ring a carbon of single
+// bonds.
 int Valence(const atom& a) {
   const int q = a.formal_charge;
   const int n = static_cast<int>(a.cr_list.size());
@@ -75,9 +107,10 @@ int Valence(const atom& a) {
       if (q == 0 && n == 1 && AzideMiddle(*a.cr_list[0].partner)) return 2;
       if (q == 0 && DiazoMiddle(a)) return 4;
       if (q == 0 && n == 1 && DiazoMiddle(*a.cr_list[0].partner)) return DiazoDouble(*a.cr_list[0].partner) ? 2 : 3;
+      if (q == 0 && NOxideNitrogen(a)) return 4;
       return 3 + q;
-    case 8: return 2 + q;
-    case 15: return n == 4 ? 5 : 3;
+    case 8: return q == 0 && n == 1 && NOxideNitrogen(*a.cr_list[0].partner) ? 1 : 2 + q;
+    case 15: return n == 4 ? (PhosphorusDoubleBond(a) ? 5 : 4) : 3;
     case 16: return (n >= 3 ? 2 * n - 2 : 2) + q;
     default: return 0;
   }
