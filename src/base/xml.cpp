@@ -253,8 +253,8 @@ XmlEnd ParseXmlFile(const Path& path, const XmlHandlers& handlers) {
   return parser.Finish();
 }
 
-XmlEnd ParseXmlText(std::string_view text, const XmlHandlers& handlers) {
-  Parser parser{handlers, "Text"};
+XmlEnd ParseXmlText(std::string_view text, const XmlHandlers& handlers, std::string source) {
+  Parser parser{handlers, std::move(source)};
   for (std::size_t offset = 0; offset < text.size(); offset += kBlockSize) {
     parser.Feed(text.substr(offset, kBlockSize));
     ReportProgress(handlers.progress, static_cast<double>(offset) / static_cast<double>(text.size()));
@@ -292,7 +292,7 @@ XmlNode ParseXmlTree(std::string_view text, std::string source) {
   const std::string_view content = text.substr(0, last == std::string_view::npos ? 0 : last + 1);
   const auto lastLine = static_cast<std::int64_t>(std::ranges::count(content, '\n')) + 1;
   return BuildTree(
-      source, [&](const XmlHandlers& handlers) { return ParseXmlText(text, handlers); }, lastLine);
+      source, [&](const XmlHandlers& handlers) { return ParseXmlText(text, handlers, source); }, lastLine);
 }
 
 std::string EscapeXml(std::string_view text) {

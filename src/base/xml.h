@@ -46,7 +46,8 @@ enum class XmlEnd { Complete, CutOff };
 
 // Throw an Error with the line number for a malformed document.
 [[nodiscard]] XmlEnd ParseXmlFile(const Path& path, const XmlHandlers& handlers);
-[[nodiscard]] XmlEnd ParseXmlText(std::string_view text, const XmlHandlers& handlers);
+// The text's name (a file's, or "Text") begins the message.
+[[nodiscard]] XmlEnd ParseXmlText(std::string_view text, const XmlHandlers& handlers, std::string source = "Text");
 
 struct XmlNode {
   std::string name;  // without a namespace prefix

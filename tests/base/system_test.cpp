@@ -86,6 +86,9 @@ TEST(Xml, TellsCutOffFromMalformed) {
   EXPECT_EQ(ParseXmlText(document, {}), XmlEnd::Complete);
   EXPECT_THAT([] { ParseXmlTree("\n<a>\n<b></a>"); }, FailsWith("line 3: Malformed"));
   EXPECT_THAT([] { ParseXmlTree("<a><b>"); }, FailsWith("cut off"));
+  // Text read from a file is named by it, whether it is malformed or cut off.
+  EXPECT_THAT([] { ParseXmlTree("\n<a>\n<b></a>", "ethanol.cml"); }, FailsWith("ethanol.cml, line 3: Malformed"));
+  EXPECT_THAT([] { ParseXmlTree("<a><b>", "ethanol.cml"); }, FailsWith("ethanol.cml, line 1"));
 }
 
 TEST(Xml, CarriesLongTextsAndExceptionsAcrossBlocks) {
