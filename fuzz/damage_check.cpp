@@ -25,7 +25,7 @@
 // gives the copies of every kind of line it holds in a bounded time; the copies passed over are counted. `--count`
 // prints how many copies each file gives, and reads none. `--companion NAME` damages the file of that name beside each
 // one given (a POTCAR, an INCAR, an ACF.dat) in its place, and opens the one given clean beside each copy; a file
-// without it is passed over.
+// without it is a finding, as a root that is not at hand.
 #include <fnmatch.h>
 #include <algorithm>
 #include <charconv>
@@ -559,7 +559,9 @@ void CheckFile(const Path& path, const Options& options, std::minstd_rand& rando
   if (clean.find('\0') != std::string::npos) return;  // binary files are the fuzzers' work
   const Path companion = options.companion.empty() ? Path{} : path.parent_path() / options.companion;
   if (!companion.empty() && !FileExists(companion)) {
-    std::printf("%s: no %s beside it\n", path.c_str(), options.companion.c_str());
+    // A companion named for a file that has none is a root that is not at hand: a finding, not a file passed over.
+    std::printf("FINDING %s: no %s beside it\n", path.c_str(), options.companion.c_str());
+    ++tally.findings;
     return;
   }
   const std::string companionClean = companion.empty() ? std::string{} : ReadWholeFile(companion);

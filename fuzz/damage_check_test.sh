@@ -65,7 +65,7 @@ expect "grid beside" 0 "read clean 1, set aside as listed 0, no reader 0, refuse
 
 # --companion damages the file of that name beside the one given, which is opened clean: a damaged ACF.dat leaves the
 # charges out with a message. A companion in a folder beside it is damaged in a copy of that folder, never in place,
-# and a file without the companion is passed over.
+# and a file without the companion is a finding, as a root that is not at hand.
 mkdir -p "$work/bader/00" && printf 'KBr\n1.0\n4 0 0\n0 4 0\n0 0 5\nK Br\n1 1\nDirect\n0 0 0\n0.5 0.5 0.5\n' \
   | tee "$work/bader/POSCAR" >"$work/bader/00/POSCAR"
 rule=$(printf '%080d' 0 | tr 0 -)
@@ -76,7 +76,7 @@ expect "companion damaged" 0 "said and changed [1-9].* other 0" "$tools/damage_c
 expect "companion in a folder" 0 "damaged copies: [1-9]" "$tools/damage_check" --companion 00/POSCAR --quiet \
   "$work/bader/POSCAR"
 diff -r "$work/bader" "$work/bader.orig" >/dev/null || { echo "FAILED companion: the real files were changed"; failed=1; }
-expect "no companion" 0 "POSCAR: no CHARGE.lobster beside it" "$tools/damage_check" --companion CHARGE.lobster \
+expect "no companion" 1 "FINDING .*POSCAR: no CHARGE.lobster beside it" "$tools/damage_check" --companion CHARGE.lobster \
   "$work/bader/POSCAR"
 
 # A file of no format that the program reads is no finding.
