@@ -99,6 +99,16 @@ molData ReadFixture(const std::string& name) {
   return ReadMol(mol);
 }
 
+// The molecule as the view gives it: its atoms alone, without the file's bonds and charges, bonded by distances.
+molData AsFromTheView(const molData& file) {
+  molData view = file;
+  view.CurrentStep().bonds.clear();
+  view.bondsFromFile = false;
+  view.values.hasCharge1 = false;
+  BuildBonds(view);
+  return view;
+}
+
 using P3 = std::array<double, 3>;
 Vector3 V(const P3& p) { return Vector3{p[0], p[1], p[2]}; }
 double Distance(const P3& a, const P3& b) { return (V(a) - V(b)).Length(); }
@@ -1615,11 +1625,7 @@ TEST(EverydayMolecules, KindsOfMoleculesTakeTheirTypes) {
                            "dimethylmethaniminium", "flavylium", "bipyridinium", "ethyl_diazoacetate",
                            "benzenediazonium", "tetraphenylphosphonium", "phenyl_tert_butylnitrone"}) {
     const molData file = ReadFixture(name);
-    molData view = file;
-    view.CurrentStep().bonds.clear();
-    view.bondsFromFile = false;
-    view.values.hasCharge1 = false;
-    BuildBonds(view);
+    const molData view = AsFromTheView(file);
     const BuiltModel from_file = BuildModel(file, molData{}.elements), from_view = BuildModel(view, molData{}.elements);
     CalcEnergy(*from_file.engine_model);
     CalcEnergy(*from_view.engine_model);
@@ -1633,11 +1639,7 @@ TEST(EverydayMolecules, KindsOfMoleculesTakeTheirTypes) {
   // oxygens (O.3), charged +2 and -1.
   for (const char* name : {"dimethyl_sulfone_dative", "trimethylphosphine_oxide_dative"}) {
     const molData file = ReadFixture(name);
-    molData view = file;
-    view.CurrentStep().bonds.clear();
-    view.bondsFromFile = false;
-    view.values.hasCharge1 = false;
-    BuildBonds(view);
+    const molData view = AsFromTheView(file);
     const BuiltModel from_file = BuildModel(file, molData{}.elements), from_view = BuildModel(view, molData{}.elements);
     CalcEnergy(*from_file.engine_model);
     CalcEnergy(*from_view.engine_model);
@@ -1680,11 +1682,7 @@ TEST(EverydayMolecules, TypesOfFilesForComparison) {
     if (entry.path().extension() != ".mol") continue;
     std::ifstream in(entry.path());
     const molData from_file = ReadMol(in);
-    molData from_view = from_file;
-    from_view.CurrentStep().bonds.clear();
-    from_view.bondsFromFile = false;
-    from_view.values.hasCharge1 = false;
-    BuildBonds(from_view);
+    const molData from_view = AsFromTheView(from_file);
     const BuiltModel file = BuildModel(from_file, molData{}.elements);
     const BuiltModel view = BuildModel(from_view, molData{}.elements);
     // The types are set before the energy, which a 3D guess with atoms on one another has none of.
